@@ -1,0 +1,81 @@
+#include "console/line_assembly.h"
+
+#include <cstring>
+
+namespace console {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr std::string_view kEchoCommand = "echo(\"";  // our own echo queries, never shown
+constexpr std::string_view kPasswordPrompt = "Password";
+constexpr std::string_view kCommandPrompt = "%";
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+LineAssembler::LineAssembler(ConsoleDisplay& display, const SessionFlags& flags,
+                             LineHandler& handler)
+    : display_(display), flags_(flags), handler_(handler) {}
+
+void LineAssembler::clearPendingLine() {
+  PendingLine.clear();
+  lastChunkEndedWithCr_ = false;
+}
+
+void LineAssembler::EvaluateLine(std::string_view chunk) {
+  if (display_.count() == 0) display_.addLine({});
+
+  // The LF of a CR LF pair that the network split belongs to the line already ended.
+  if (!chunk.empty()) {
+    const bool endsWithCr = chunk.back() == kCr;
+    if (lastChunkEndedWithCr_ && chunk.front() == kLf) chunk.remove_prefix(1);
+    lastChunkEndedWithCr_ = endsWithCr;
+  }
+
+  for (;;) {
+    const void* cr = std::memchr(chunk.data(), kCr, chunk.size());
+    if (!cr) {
+      addSegment(chunk, false);
+      break;
+    }
+    const std::size_t end = static_cast<const char*>(cr) - chunk.data();
+    addSegment(chunk.substr(0, end), true);
+    chunk.remove_prefix(end + 1);
+    if (!chunk.empty() && chunk.front() == kLf) chunk.remove_prefix(1);
+  }
+  checkChunkEnd();
+}
+
+void LineAssembler::addSegment(std::string_view segment, bool lineEnded) {
+  if (const void* nul = std::memchr(segment.data(), '\0', segment.size())) {
+    segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
+  }
+  const bool shown = !flags_.EchoDisabled && !contains(segment, kEchoCommand);
+  if (shown) display_.appendToLast(segment);
+  PendingLine.append(segment);
+  if (!lineEnded) return;
+
+  // While logging in, the password prompt stays on the display's last line until the console
+  // answers; it is handed over at chunk ends, not again at its line end.
+  if (!(flags_.loginPhase() && contains(display_.lastLine(), kPasswordPrompt))) {
+    handler_.Investigate(PendingLine);
+  }
+  while (display_.count() > ConsoleDisplay::kLineCap) display_.deleteFirst();
+  if (shown) display_.addLine({});
+  PendingLine.clear();
+}
+
+void LineAssembler::checkChunkEnd() {
+  // Prompts arrive without a line end because the console waits for input after them.
+  if (!flags_.loginPhase()) return;
+  const std::string& last = display_.lastLine();
+  if (contains(last, kPasswordPrompt) || contains(last, kCommandPrompt)) {
+    handler_.Investigate(PendingLine);
+  }
+}
+
+}  // namespace console

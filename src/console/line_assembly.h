@@ -1,0 +1,41 @@
+// Turns the console's byte stream, in chunks cut wherever the network cut them, into lines:
+// shows the text on the console display and hands every finished line, and at chunk ends an
+// unfinished login or command prompt, to the line handler.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/console_display.h"
+#include "console/line_handler.h"
+#include "console/session_flags.h"
+
+namespace console {
+
+class LineAssembler {
+ public:
+  LineAssembler(ConsoleDisplay& display, const SessionFlags& flags, LineHandler& handler);
+
+  // The telnet stream's data notification: one chunk of plain bytes.
+  void TelnetDataAvailable(const char* buffer, std::size_t length) {
+    EvaluateLine(std::string_view(buffer, length));
+  }
+  void EvaluateLine(std::string_view chunk);
+
+  // A new session starts with no unfinished line.
+  void clearPendingLine();
+  const std::string& pendingLine() const { return PendingLine; }
+
+ private:
+  void addSegment(std::string_view segment, bool lineEnded);
+  void checkChunkEnd();
+
+  ConsoleDisplay& display_;
+  const SessionFlags& flags_;
+  LineHandler& handler_;
+  std::string PendingLine;
+  bool lastChunkEndedWithCr_ = false;
+};
+
+}  // namespace console

@@ -1,0 +1,45 @@
+// One player grid as a model: a header row of captions and data rows of text cells, found by
+// the client id in the key column. A grid always has at least one data row; an empty grid's
+// single data row is blank.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace matchlog {
+
+class PlayerGrid {
+ public:
+  PlayerGrid(std::vector<std::string> captions, int keyColumn, std::vector<int> columnWidths);
+
+  // Rows include the header row 0.
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  int columnCount() const { return static_cast<int>(rows_.front().size()); }
+  int keyColumn() const { return keyColumn_; }
+  const std::string& cell(int row, int column) const { return rows_[row][column]; }
+  void setCell(int row, int column, std::string_view text) { rows_[row][column].assign(text); }
+
+  // The row a new player's cells go into: a blank first data row is reused, otherwise a row is
+  // appended.
+  int appendRow();
+  // The first data row whose key column holds clientId, or 0 when none does.
+  int findRow(std::string_view clientId) const;
+  // Takes a data row out: the last row moves into its place; the single data row is blanked.
+  void removeRow(int row);
+  // Orders the data rows by the number in column 1, highest first.
+  void sortByTotal();
+  // Back to the header and one blank data row.
+  void clear();
+
+  // Plain values for the settings file; the view applies them.
+  std::vector<int>& columnWidths() { return columnWidths_; }
+  const std::vector<int>& columnWidths() const { return columnWidths_; }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  int keyColumn_;
+  std::vector<int> columnWidths_;
+};
+
+}  // namespace matchlog

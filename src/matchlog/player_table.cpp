@@ -1,0 +1,284 @@
+#include "matchlog/player_table.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+namespace matchlog {
+namespace {
+
+using Limits = std::numeric_limits<std::int32_t>;
+
+std::int32_t saturate(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
+}
+
+std::vector<std::string> teamCaptions() {
+  return {"Name", "TOT", "OFF", "DEF", "C",  "K",  "TU", "D",  "TK",  "SK",
+          "EA",   "CK",  "FR",  "FD",  "GD", "GR", "GK", "IP", "CID", "PID"};
+}
+
+constexpr int kTeamKeyColumn = 18;
+constexpr int kObserverKeyColumn = 2;
+
+}  // namespace
+
+bool isLookupOnlyName(std::string_view name) {
+  return name == kDisconnect || name == kStats || name == kSuch;
+}
+
+std::int32_t DaddlerType::total() const {
+  return saturate(std::int64_t{Offense} + Defense);
+}
+
+void DaddlerType::clearCounters() {
+  Kills = Deaths = TeamKillCount = Suicides = EscortAssists = GenDestroys = Captures = 0;
+  GenDefends = CarrierKills = TurretKills = FlagReturns = FlagDefends = GenRepairs = 0;
+  Defense = Offense = 0;
+}
+
+void increment(std::int32_t& counter) {
+  if (counter < Limits::max()) ++counter;
+}
+
+std::string_view TeamColor(std::string_view team) {
+  if (team == kBlueTeam) return "\x03" "0,02";
+  if (team == kRedTeam) return "\x03" "0,04";
+  return {};
+}
+
+PlayerRecord cutPlayerReference(std::string_view text) {
+  // The name runs from the sixth character to just before the space in front of the marker.
+  constexpr std::size_t kNameStart = 5;
+  auto nameBefore = [&](std::size_t marker) {
+    if (marker == std::string_view::npos || marker <= kNameStart + 1) return std::string_view{};
+    return text.substr(kNameStart, marker - kNameStart - 1);
+  };
+  // The client id follows the marker's end; a missing marker leaves no id.
+  auto idAfter = [&](std::string_view marker) {
+    const std::size_t at = text.find(marker);
+    if (at == std::string_view::npos) return std::string_view{};
+    std::string_view rest = text.substr(at + marker.size());
+    return rest.substr(0, rest.find(')'));
+  };
+
+  PlayerRecord ref;
+  std::string_view name;
+  std::string_view clientId;
+  if (text.find(" (pl ") != std::string_view::npos) {
+    name = nameBefore(text.find("(pl "));
+    clientId = idAfter("/cl ");
+  } else {
+    name = nameBefore(text.find("(cl "));
+    clientId = idAfter(" (cl ");
+  }
+  if (name.empty()) {
+    ref.Name = kZombiePlayer;
+  } else {
+    ref.Name = name;
+    ref.ClientId = clientId;
+  }
+  return ref;
+}
+
+PlayerTable::PlayerTable(ServerPicture& server)
+    : GridBlue(teamCaptions(), kTeamKeyColumn, {74, 32, 85}),
+      GridRed(teamCaptions(), kTeamKeyColumn, {78, 30, 71}),
+      GridNoTeam({"Name", "IP", "CID", "PID"}, kObserverKeyColumn, {78, 30, 71, 25}),
+      server_(server),
+      entries_(1) {
+  entries_.reserve(kMaxEntries);
+}
+
+int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
+  if (ref.Name.empty() || ref.Name == kZombiePlayer) return 0;
+  for (int index = 1; index <= DaddlerCount(); ++index) {
+    DaddlerType& found = entries_[index];
+    if (found.ClientId != ref.ClientId) continue;
+    const bool renamed = (found.Name == kUnassigned && ref.Name != kUnassigned) ||
+                         (found.Name == kUnknown && ref.Name != kUnknown) ||
+                         (found.Name == kApostrophe && ref.Name != kUnknown);
+    if (renamed && !isLookupOnlyName(ref.Name)) {
+      found.Name = ref.Name;
+      UpdateGrid(index);
+    }
+    return index;
+  }
+  if (!add && !QueryingPlayers) return 0;
+  // Nobody may be credited for a reference that names no client.
+  if (ref.ClientId.empty()) return 0;
+  const int before = DaddlerCount();
+  AddDaddler(ref);
+  return DaddlerCount() > before ? DaddlerCount() : 0;
+}
+
+void PlayerTable::AddDaddler(const PlayerRecord& ref) {
+  if (ref.Name.empty() || ref.ClientId.empty()) return;
+  if (DaddlerCount() + 1 >= kMaxEntries) {
+    if (!fullNoticeGiven_ && noticeRaised) noticeRaised(kTableFullNotice);
+    fullNoticeGiven_ = true;
+    return;
+  }
+  DaddlerType& added = entries_.emplace_back();
+  added.Name = ref.Name;
+  added.IP = ref.IP;
+  added.ClientId = ref.ClientId;
+  added.PlayerId = ref.PlayerId;
+  added.Status = ref.Status;
+  const int row = GridNoTeam.appendRow();
+  GridNoTeam.setCell(row, 0, added.Name);
+  GridNoTeam.setCell(row, 1, added.IP);
+  GridNoTeam.setCell(row, 2, added.ClientId);
+  GridNoTeam.setCell(row, 3, added.PlayerId);
+  notifyStatus();
+}
+
+void PlayerTable::DropDaddler(const PlayerRecord& ref) {
+  const int index = DaddlerPosition(ref, false);
+  if (index == 0) return;
+  RemoveFromGrid(ref);
+  if (index != DaddlerCount()) entries_[index] = std::move(entries_.back());
+  entries_.pop_back();
+  fullNoticeGiven_ = false;
+  notifyStatus();
+}
+
+PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
+  PlayerRecord ref = cutPlayerReference(text);
+  if (const int index = DaddlerPosition(ref, false); index > 0) ref.Name = entries_[index].Name;
+  return ref;
+}
+
+std::string PlayerTable::UpdateScore(int index) {
+  DaddlerType& e = entries_[index];
+  const std::int64_t offense = std::max<std::int64_t>(std::int64_t{e.Kills} - e.Deaths, 0) -
+                               e.Suicides + e.EscortAssists - e.TeamKillCount +
+                               3 * std::int64_t{e.Captures} + 2 * std::int64_t{e.GenDestroys};
+  const std::int64_t defense = std::int64_t{e.GenDefends} + e.CarrierKills + e.TurretKills +
+                               e.FlagReturns + e.FlagDefends + e.GenRepairs;
+  e.Offense = saturate(offense);
+  e.Defense = saturate(defense);
+  std::string score = "S:\x02";
+  score += std::to_string(e.total());
+  score += '\x02';
+  return score;
+}
+
+void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {
+  const int index = DaddlerPosition(ref, true);
+  DaddlerType& moved = entries_[index];
+  if (moved.Team == team) return notifyStatus();
+  RemoveFromGrid(ref);
+  if (moved.Name == kUnassigned && !isLookupOnlyName(ref.Name)) moved.Name = ref.Name;
+  moved.Team = team;
+  if (index > 0) {
+    if (PlayerGrid* grid = gridOfTeam(team)) fillRow(*grid, grid->appendRow(), moved);
+  }
+  notifyStatus();
+}
+
+void PlayerTable::ClearDaddlers(bool clearTexts) {
+  for (DaddlerType& e : entries_) {
+    if (clearTexts) {
+      for (std::string* text : {&e.Name, &e.IP, &e.ClientId, &e.PlayerId, &e.Team, &e.Status}) {
+        text->clear();
+      }
+    }
+    e.clearCounters();
+  }
+  entries_[0].Name = kZombiePlayer;
+}
+
+void PlayerTable::ResetDaddlers(bool full) {
+  if (full) {
+    ClearDaddlers(true);
+    entries_.resize(1);
+    fullNoticeGiven_ = false;
+    server_.MaxPlayers = "0";
+  } else if (DaddlerCount() > 0) {
+    ClearDaddlers(false);
+    for (int index = 1; index <= DaddlerCount(); ++index) {
+      const DaddlerType& e = entries_[index];
+      if (e.Status == kBot) {
+        UpdateGrid(index);
+        continue;
+      }
+      PlayerRecord ref{e.Name, e.ClientId, e.PlayerId, e.IP, e.Status};
+      TeamChanged(ref, kObserverTeam);
+    }
+  }
+  notifyStatus();
+}
+
+void PlayerTable::SortDaddlers() {
+  const int count = DaddlerCount();
+  for (int p = 1; p < count; ++p) {
+    int best = p;
+    for (int candidate = p + 1; candidate <= count; ++candidate) {
+      if (entries_[candidate].total() > entries_[best].total()) best = candidate;
+    }
+    if (best != p) std::swap(entries_[p], entries_[best]);
+  }
+}
+
+PlayerGrid* PlayerTable::gridOfTeam(std::string_view team) {
+  if (team == kBlueTeam) return &GridBlue;
+  if (team == kRedTeam) return &GridRed;
+  if (team == kObserverTeam || team.empty()) return &GridNoTeam;
+  return nullptr;
+}
+
+bool PlayerTable::UpdateGrid(int index) {
+  if (index <= 0 || index > DaddlerCount()) return false;
+  const DaddlerType& e = entries_[index];
+  PlayerGrid* grid = gridOfTeam(e.Team);
+  if (!grid) return false;
+  const int row = grid->findRow(e.ClientId);
+  if (row == 0) return false;
+  fillRow(*grid, row, e);
+  if (grid != &GridNoTeam) grid->sortByTotal();
+  return true;
+}
+
+void PlayerTable::RemoveFromGrid(const PlayerRecord& ref) {
+  const int index = DaddlerPosition(ref, false);
+  if (index == 0) return;
+  if (PlayerGrid* grid = gridOfTeam(entries_[index].Team)) {
+    if (const int row = grid->findRow(ref.ClientId); row > 0) grid->removeRow(row);
+  }
+  notifyStatus();
+}
+
+void PlayerTable::ClearGrids() {
+  GridBlue.clear();
+  GridRed.clear();
+  GridNoTeam.clear();
+  notifyStatus();
+}
+
+void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
+  if (&grid == &GridNoTeam) {
+    grid.setCell(row, 0, e.Name);
+    grid.setCell(row, 1, e.IP);
+    grid.setCell(row, 2, e.ClientId);
+    grid.setCell(row, 3, e.PlayerId);
+    return;
+  }
+  const std::int32_t numbers[] = {e.total(),      e.Offense,      e.Defense,       e.Captures,
+                                  e.Kills,        e.TurretKills,  e.Deaths,        e.TeamKillCount,
+                                  e.Suicides,     e.EscortAssists, e.CarrierKills, e.FlagReturns,
+                                  e.FlagDefends,  e.GenDefends,   e.GenRepairs,    e.GenDestroys};
+  grid.setCell(row, 0, e.Name);
+  int column = 1;
+  for (std::int32_t number : numbers) grid.setCell(row, column++, std::to_string(number));
+  grid.setCell(row, 17, e.IP);
+  grid.setCell(row, 18, e.ClientId);
+  grid.setCell(row, 19, e.PlayerId);
+}
+
+void PlayerTable::notifyStatus() {
+  if (statusChanged) statusChanged();
+}
+
+}  // namespace matchlog

@@ -1,0 +1,138 @@
+// The table of players on the game server with their statistics for the current match, and
+// the three player grids that show it. Players are found by their console client id.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matchlog/player_grid.h"
+#include "matchlog/server_picture.h"
+
+namespace matchlog {
+
+// Placeholder names. The first three (and "'") are replaced by a real name when one is learned;
+// the lookup-only names find an entry by client id and never rename it.
+inline constexpr std::string_view kZombiePlayer = "{ Zombie Player }";
+inline constexpr std::string_view kUnassigned = "{ unassigned }";
+inline constexpr std::string_view kUnknown = "{ unknown }";
+inline constexpr std::string_view kDisconnect = "{ Disconnect }";
+inline constexpr std::string_view kStats = "[ stats ]";
+inline constexpr std::string_view kSuch = "such";
+inline constexpr std::string_view kApostrophe = "'";
+
+inline constexpr std::string_view kObserverTeam = "0";
+inline constexpr std::string_view kBlueTeam = "1";
+inline constexpr std::string_view kRedTeam = "2";
+inline constexpr std::string_view kBot = "Bot";
+
+bool isLookupOnlyName(std::string_view name);
+
+// One player table entry.
+struct DaddlerType {
+  std::string Name;
+  std::string IP;
+  std::string ClientId;
+  std::string PlayerId;
+  std::string Team;  // "1", "2", "0" observer, empty while not known
+  std::string Status;
+  std::int32_t Kills = 0;
+  std::int32_t Deaths = 0;
+  std::int32_t TeamKillCount = 0;
+  std::int32_t Suicides = 0;
+  std::int32_t EscortAssists = 0;
+  std::int32_t GenDestroys = 0;
+  std::int32_t Captures = 0;
+  std::int32_t GenDefends = 0;
+  std::int32_t CarrierKills = 0;
+  std::int32_t TurretKills = 0;
+  std::int32_t FlagReturns = 0;
+  std::int32_t FlagDefends = 0;
+  std::int32_t GenRepairs = 0;
+  std::int32_t Defense = 0;
+  std::int32_t Offense = 0;
+
+  std::int32_t total() const;
+  void clearCounters();
+};
+
+// A player reference as cut from a line or reply.
+struct PlayerRecord {
+  std::string Name;
+  std::string ClientId;
+  std::string PlayerId;
+  std::string IP;
+  std::string Status;
+};
+
+// Counters saturate at the 32-bit limits instead of overflowing.
+void increment(std::int32_t& counter);
+
+// The team's IRC colour prefix: white on blue for "1", white on red for "2", else empty.
+std::string_view TeamColor(std::string_view team);
+
+// Cuts "Name (pl N/cl M)" or "Name (cl M)" out of a line whose name starts at its sixth
+// character. Pure: the table's stored name is applied by PlayerTable::ParsePlayer.
+PlayerRecord cutPlayerReference(std::string_view text);
+
+class PlayerTable {
+ public:
+  // Entry 0 is the placeholder; live players use 1..kMaxEntries - 1.
+  static constexpr int kMaxEntries = 256;
+  static constexpr std::string_view kTableFullNotice =
+      "Player table is full (255 players): further players are not tracked";
+
+  explicit PlayerTable(ServerPicture& server);
+
+  // Read while the player list is being read: every unknown client id is then added.
+  bool QueryingPlayers = false;
+
+  int DaddlerCount() const { return static_cast<int>(entries_.size()) - 1; }
+  DaddlerType& entry(int index) { return entries_[index]; }
+  const DaddlerType& entry(int index) const { return entries_[index]; }
+
+  // The entry of ref.ClientId, renamed when its stored name is a placeholder; added when new
+  // and add (or QueryingPlayers) is set. 0 when nothing is found or added.
+  int DaddlerPosition(const PlayerRecord& ref, bool add);
+  void AddDaddler(const PlayerRecord& ref);
+  void DropDaddler(const PlayerRecord& ref);
+  // cutPlayerReference, with the table's stored name in place of the line's.
+  PlayerRecord ParsePlayer(std::string_view text);
+  // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
+  std::string UpdateScore(int index);
+  // Puts the player into team, moving its grid row.
+  void TeamChanged(const PlayerRecord& ref, std::string_view team);
+
+  void ClearDaddlers(bool clearTexts);
+  // full: connect, disconnect, the reset button. Otherwise the end of a match: counters are
+  // zeroed and humans go to the observer grid.
+  void ResetDaddlers(bool full);
+  // By total score, highest first.
+  void SortDaddlers();
+
+  // The grids.
+  PlayerGrid GridBlue;
+  PlayerGrid GridRed;
+  PlayerGrid GridNoTeam;
+  // The grid of a team text, or nullptr for a text that names none.
+  PlayerGrid* gridOfTeam(std::string_view team);
+  // Writes the entry into its row of its team's grid; false when it has none.
+  bool UpdateGrid(int index);
+  void RemoveFromGrid(const PlayerRecord& ref);
+  void ClearGrids();
+
+  std::function<void()> statusChanged;                     // the status bar is stale
+  std::function<void(std::string_view)> noticeRaised;  // a line for the console display
+
+ private:
+  void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
+  void notifyStatus();
+
+  ServerPicture& server_;
+  std::vector<DaddlerType> entries_;
+  bool fullNoticeGiven_ = false;
+};
+
+}  // namespace matchlog
