@@ -1,2 +1,194 @@
+#include "console/line_assembly.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, builds) {}
+
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct RecordingHandler : LineHandler {
+  Lines lines;
+  void Investigate(std::string_view line) override { lines.emplace_back(line); }
+};
+
+Lines displayLines(const ConsoleDisplay& display) {
+  Lines lines;
+  for (std::size_t i = 0; i < display.count(); ++i) lines.push_back(display.line(i));
+  return lines;
+}
+
+struct Console {
+  SessionFlags flags;
+  ConsoleDisplay display;
+  RecordingHandler handler;
+  LineAssembler assembler{display, flags, handler};
+
+  explicit Console(SessionFlags f) : flags(f) {}
+  void feed(const Lines& chunks) {
+    for (const std::string& chunk : chunks) assembler.EvaluateLine(chunk);
+  }
+};
+
+SessionFlags loggingIn() {
+  SessionFlags flags;
+  flags.SessionStarting = true;
+  return flags;
+}
+
+SessionFlags with(bool SessionFlags::*flag, SessionFlags flags = {}) {
+  flags.*flag = true;
+  return flags;
+}
+
+struct Case {
+  const char* name;
+  SessionFlags flags;
+  Lines chunks;
+  Lines investigated;
+  Lines display;
+};
+
+class LineAssembly : public testing::TestWithParam<Case> {};
+
+TEST_P(LineAssembly, hands_over_and_shows) {
+  const Case& c = GetParam();
+  Console run(c.flags);
+  run.feed(c.chunks);
+  EXPECT_EQ(run.handler.lines, c.investigated);
+  EXPECT_EQ(displayLines(run.display), c.display);
+}
+
+const std::string kNul(1, '\0');
+
+const Case kCases[] = {
+    {"one_line_crlf", {}, {"abc\r\n"}, {"abc"}, {"abc", ""}},
+    {"line_over_two_chunks", {}, {"ab", "c\r\n"}, {"abc"}, {"abc", ""}},
+    {"several_lines_in_one_chunk", {}, {"a\r\nb\r\nc\r\n"}, {"a", "b", "c"}, {"a", "b", "c", ""}},
+    {"cr_without_lf", {}, {"a\rb\r"}, {"a", "b"}, {"a", "b", ""}},
+    {"lf_not_after_cr_is_text", {}, {"a\nb\r\n"}, {"a\nb"}, {"a\nb", ""}},
+    {"crlf_split_between_chunks", {}, {"abc\r", "\ndef\r\n"}, {"abc", "def"}, {"abc", "def", ""}},
+    {"crlf_split_before_a_bare_lf", {}, {"abc\r", "\n", "\ndef\r"}, {"abc", "\ndef"},
+     {"abc", "\ndef", ""}},
+    {"nul_cuts_the_segment", {}, {"ab" + kNul + "cd\r\n"}, {"ab"}, {"ab", ""}},
+    {"unfinished_line_waits", {}, {"abc"}, {}, {"abc"}},
+    {"echo_query_handed_over_but_not_shown",
+     {},
+     {"echo(\"+1234567890+Server+:\"@$Host::Name);\r\nok\r\n"},
+     {"echo(\"+1234567890+Server+:\"@$Host::Name);", "ok"},
+     {"ok", ""}},
+    {"echo_disabled_shows_nothing", with(&SessionFlags::EchoDisabled), {"a\r\nb\r\n"}, {"a", "b"},
+     {""}},
+    {"greeting_and_password_prompt",
+     loggingIn(),
+     {"Torque Telnet Remote Console\r\n\r\nEnter Password:"},
+     {"Torque Telnet Remote Console", "", "Enter Password:"},
+     {"Torque Telnet Remote Console", "", "Enter Password:"}},
+    {"password_prompt_not_handed_over_again_at_its_line_end",
+     loggingIn(),
+     {"Enter Password:", "\r\n"},
+     {"Enter Password:"},
+     {"Enter Password:", ""}},
+    {"password_prompt_handed_over_at_every_chunk_end",
+     loggingIn(),
+     {"Enter Password:", " "},
+     {"Enter Password:", "Enter Password: "},
+     {"Enter Password: "}},
+    {"command_prompt_while_logging_in", loggingIn(), {"Welcome\r\n%"}, {"Welcome", "%"},
+     {"Welcome", "%"}},
+    {"command_prompt_after_login", {}, {"%"}, {}, {"%"}},
+    {"command_prompt_while_querying_players",
+     with(&SessionFlags::QueryingPlayers, loggingIn()),
+     {"%"},
+     {},
+     {"%"}},
+    {"command_prompt_while_reading_variables",
+     with(&SessionFlags::ReadingVariables, loggingIn()),
+     {"%"},
+     {},
+     {"%"}},
+    {"password_in_chat_after_login_is_a_line",
+     {},
+     {"LOG: Password (pl 1/cl 5) say: Password?\r\n"},
+     {"LOG: Password (pl 1/cl 5) say: Password?"},
+     {"LOG: Password (pl 1/cl 5) say: Password?", ""}},
+    {"password_in_chat_after_login_is_not_handed_over_unfinished",
+     {},
+     {"LOG: Password says", " more\r\n"},
+     {"LOG: Password says more"},
+     {"LOG: Password says more", ""}},
+    {"password_line_while_reading_the_player_list_is_a_line",
+     with(&SessionFlags::QueryingPlayers, loggingIn()),
+     {"Password 1401 Human\r\n"},
+     {"Password 1401 Human"},
+     {"Password 1401 Human", ""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LineAssembly, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineAssemblyCap, line_end_keeps_400_lines_before_the_new_current_line) {
+  Console run({});
+  std::string stream;
+  for (int i = 0; i < 450; ++i) stream += "line " + std::to_string(i) + "\r\n";
+  run.feed({stream});
+  ASSERT_EQ(run.display.count(), 401u);
+  EXPECT_EQ(run.display.line(0), "line 50");
+  EXPECT_EQ(run.display.line(399), "line 449");
+  EXPECT_EQ(run.display.lastLine(), "");
+  EXPECT_EQ(run.handler.lines.size(), 450u);
+}
+
+TEST(LineAssemblySession, a_new_session_drops_the_unfinished_line) {
+  Console run({});
+  run.feed({"half a li"});
+  run.assembler.clearPendingLine();
+  run.feed({"ne\r\n"});
+  EXPECT_EQ(run.handler.lines, Lines{"ne"});
+}
+
+// A console stream after login, with every kind of line end, prompts and the words that the
+// login rules look for. How the network cuts it must not change the lines or the display.
+const std::string kStream =
+    "Torque Telnet Remote Console\r\n"
+    "LOG: Alpha (pl 12/cl 1401) killed by Beta (pl 3/cl 1402) using disc\r\n"
+    "lone cr line\r"
+    "a line\nwith a bare lf\r\n"
+    "\r\n"
+    "LOG: Password (cl 77) say: my Password is 100%\r\n"
+    "%\r\n"
+    "\xE9\xFF high bytes\r\n"
+    "unfinished at the end";
+
+void expectSameAsWhole(const std::vector<std::size_t>& cuts, const Console& whole) {
+  Console pieces({});
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    pieces.assembler.EvaluateLine(std::string_view(kStream).substr(from, cut - from));
+    from = cut;
+  }
+  pieces.assembler.EvaluateLine(std::string_view(kStream).substr(from));
+  ASSERT_EQ(pieces.handler.lines, whole.handler.lines) << "cut at " << testing::PrintToString(cuts);
+  ASSERT_EQ(displayLines(pieces.display), displayLines(whole.display))
+      << "cut at " << testing::PrintToString(cuts);
+  ASSERT_EQ(pieces.assembler.pendingLine(), whole.assembler.pendingLine());
+}
+
+TEST(LineAssemblyProperty, any_cut_gives_the_same_lines_and_display) {
+  Console whole({});
+  whole.feed({kStream});
+  ASSERT_EQ(whole.handler.lines.size(), 8u);
+
+  for (std::size_t a = 0; a <= kStream.size(); ++a) {
+    for (std::size_t b = a; b <= kStream.size(); ++b) expectSameAsWhole({a, b}, whole);
+  }
+  std::vector<std::size_t> everyByte;
+  for (std::size_t i = 1; i < kStream.size(); ++i) everyByte.push_back(i);
+  expectSameAsWhole(everyByte, whole);
+}
+
+}  // namespace
+}  // namespace console

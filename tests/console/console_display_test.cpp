@@ -1,0 +1,46 @@
+#include "console/console_display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace console {
+namespace {
+
+TEST(ConsoleDisplay, keeps_order_through_the_ring_and_grows_past_it) {
+  ConsoleDisplay display;
+  int added = 0;
+  int deleted = 0;
+  display.lineAdded = [&] { ++added; };
+  display.firstLineDeleted = [&] { ++deleted; };
+  for (int i = 0; i < 1000; ++i) {
+    display.addLine("l" + std::to_string(i));
+    if (display.count() > 300) display.deleteFirst();
+  }
+  // Status lines can pile up without a line end; nothing is lost when the ring fills.
+  for (int i = 1000; i < 2000; ++i) display.addLine("l" + std::to_string(i));
+  EXPECT_EQ(display.count(), 1300u);
+  EXPECT_EQ(display.line(0), "l700");
+  EXPECT_EQ(display.line(1299), "l1999");
+  EXPECT_EQ(added, 2000);
+  EXPECT_EQ(deleted, 700);
+}
+
+TEST(ConsoleDisplay, current_line_operations) {
+  ConsoleDisplay display;
+  EXPECT_EQ(display.lastLine(), "");
+  display.appendToLast("ab");  // an empty display gets its first line
+  display.appendToLast("c");
+  EXPECT_EQ(display.lastLine(), "abc");
+  display.replaceLast("x");
+  display.addLine("y");
+  EXPECT_EQ(display.count(), 2u);
+  EXPECT_EQ(display.line(0), "x");
+  display.deleteFirst();
+  display.deleteFirst();
+  display.deleteFirst();
+  EXPECT_EQ(display.count(), 0u);
+}
+
+}  // namespace
+}  // namespace console
