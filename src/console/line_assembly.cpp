@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/text_search.h"
+
 namespace console {
 namespace {
 
@@ -13,6 +15,11 @@ constexpr std::string_view kCommandPrompt = "%";
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// Every line is searched for it; its quote is rare in console text.
+bool holdsEchoCommand(std::string_view segment) {
+  return platform::containsAnchored(segment, kEchoCommand, kEchoCommand.size() - 1);
 }
 
 }  // namespace
@@ -36,33 +43,48 @@ void LineAssembler::EvaluateLine(std::string_view chunk) {
     lastChunkEndedWithCr_ = endsWithCr;
   }
 
+  // Most chunks hold neither a NUL nor a quote; their segments then need no search for them.
+  const ChunkContent content{std::memchr(chunk.data(), '\0', chunk.size()) != nullptr,
+                             std::memchr(chunk.data(), '"', chunk.size()) != nullptr};
   for (;;) {
     const void* cr = std::memchr(chunk.data(), kCr, chunk.size());
     if (!cr) {
-      addSegment(chunk, false);
+      addSegment(chunk, false, content);
       break;
     }
     const std::size_t end = static_cast<const char*>(cr) - chunk.data();
-    addSegment(chunk.substr(0, end), true);
+    addSegment(chunk.substr(0, end), true, content);
     chunk.remove_prefix(end + 1);
     if (!chunk.empty() && chunk.front() == kLf) chunk.remove_prefix(1);
   }
   checkChunkEnd();
 }
 
-void LineAssembler::addSegment(std::string_view segment, bool lineEnded) {
-  if (const void* nul = std::memchr(segment.data(), '\0', segment.size())) {
-    segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
+void LineAssembler::addSegment(std::string_view segment, bool lineEnded,
+                               const ChunkContent& content) {
+  if (content.mayHoldNul) {
+    if (const void* nul = std::memchr(segment.data(), '\0', segment.size())) {
+      segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
+    }
   }
-  const bool shown = !flags_.EchoDisabled && !contains(segment, kEchoCommand);
+  const bool shown =
+      !flags_.EchoDisabled && !(content.mayHoldQuote && holdsEchoCommand(segment));
   if (shown) display_.appendToLast(segment);
-  PendingLine.append(segment);
-  if (!lineEnded) return;
+  if (!lineEnded) {
+    PendingLine.append(segment);
+    return;
+  }
+  // A line that arrived whole needs no copy.
+  std::string_view line = segment;
+  if (!PendingLine.empty()) {
+    PendingLine.append(segment);
+    line = PendingLine;
+  }
 
   // While logging in, the password prompt stays on the display's last line until the console
   // answers; it is handed over at chunk ends, not again at its line end.
   if (!(flags_.loginPhase() && contains(display_.lastLine(), kPasswordPrompt))) {
-    handler_.Investigate(PendingLine);
+    handler_.Investigate(line);
   }
   while (display_.count() > ConsoleDisplay::kLineCap) display_.deleteFirst();
   if (shown) display_.addLine({});

@@ -28,7 +28,11 @@ class LineAssembler {
   const std::string& pendingLine() const { return PendingLine; }
 
  private:
-  void addSegment(std::string_view segment, bool lineEnded);
+  struct ChunkContent {
+    bool mayHoldNul;
+    bool mayHoldQuote;
+  };
+  void addSegment(std::string_view segment, bool lineEnded, const ChunkContent& content);
   void checkChunkEnd();
 
   ConsoleDisplay& display_;

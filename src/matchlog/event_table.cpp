@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/text_search.h"
+
 namespace matchlog {
 
 using K = EventKind;
@@ -104,51 +110,82 @@ std::string_view kindName(EventKind kind) {
 
 namespace {
 
-// Every pattern holds a space, so every occurrence of a pattern covers a space of the line at
-// the offset of the pattern's first space. The matcher walks a trie of the pattern tails (from
-// the first space on) at each space of the line and checks the few bytes in front of it; a
-// line is read about once instead of once per row.
+std::uint32_t load32(const char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+std::uint64_t load64(const char* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// Every pattern holds a space, and all but two have at least four bytes after their first
+// space. So every occurrence of such a pattern puts a space in the line followed by the
+// pattern's four "key" bytes. The matcher visits the spaces of a line (found 16 bytes at a
+// time), looks the four bytes after each up in a perfect hash of the keys, and checks only the
+// few patterns of that key, in row order. The two patterns that end at their first space
+// ("CADD: ", "CDROP: ") are searched once per line, when no earlier row has matched.
 class EventMatcher {
  public:
   EventMatcher() {
-    classOf_.fill(0);
-    for (const EventRow& row : kEventRows) {
-      for (unsigned char c : row.pattern) {
-        if (classOf_[c] == 0) classOf_[c] = static_cast<std::uint8_t>(++classCount_);
+    std::vector<std::uint32_t> keys;
+    for (int row = 0; row < kEventRowCount; ++row) {
+      const std::string_view pattern = kEventRows[row].pattern;
+      const std::size_t space = pattern.find(' ');
+      if (pattern.size() - space < kTailMin) {
+        late_.push_back({row, pattern});
+        continue;
       }
+      const std::uint32_t key = load32(pattern.data() + space + 1);
+      std::size_t bucket = std::find(keys.begin(), keys.end(), key) - keys.begin();
+      if (bucket == keys.size()) {
+        keys.push_back(key);
+        buckets_.emplace_back();
+      }
+      buckets_[bucket].push_back(candidate(row, pattern, space));
     }
-    ++classCount_;  // class 0 stands for every byte that no pattern holds
-    nodes_.emplace_back();
-    next_.assign(classCount_, 0);
-    for (int row = 0; row < kEventRowCount; ++row) insert(row, kEventRows[row].pattern);
-    computeMinRows(0);
+    // Multipliers are tried until every key has a slot of its own.
+    for (multiplier_ = 0x9E3779B1u;; multiplier_ += 2) {
+      slots_.fill(Slot{});
+      bool distinct = true;
+      for (std::size_t bucket = 0; bucket < keys.size() && distinct; ++bucket) {
+        Slot& slot = slots_[slotOf(keys[bucket])];
+        distinct = slot.bucket < 0;
+        slot = {keys[bucket], static_cast<std::int16_t>(bucket)};
+      }
+      if (distinct) break;
+    }
   }
 
   int find(std::string_view text) const {
     int best = kNone;
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    for (std::size_t space = 0; space < size && best > 0; ++space) {
-      const void* found = std::memchr(data + space, ' ', size - space);
-      if (!found) break;
-      space = static_cast<const char*>(found) - data;
-      int node = 0;
-      std::size_t at = space + 1;
-      for (;;) {
-        const Node& current = nodes_[node];
-        if (current.minRow >= best) break;
-        for (const Tail& tail : current.tails) {
-          if (tail.row >= best) break;
-          if (space >= tail.head.size() &&
-              std::memcmp(data + space - tail.head.size(), tail.head.data(), tail.head.size()) ==
-                  0) {
-            best = tail.row;
-            break;
-          }
+    if (text.size() >= kTailMin) {
+      const char* data = text.data();
+      const std::size_t lastStart = text.size() - kTailMin;  // the last space a key fits after
+      std::size_t i = 0;
+#if defined(__SSE2__)
+      const __m128i spaces = _mm_set1_epi8(' ');
+      for (; i + 16 <= lastStart + 1; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+        for (; mask != 0; mask &= mask - 1) {
+          visit(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), best);
+          if (best == 0) return 0;  // row 0 cannot be beaten
         }
-        if (at >= size) break;
-        node = next_[node * classCount_ + classOf_[static_cast<unsigned char>(data[at++])]];
-        if (node == 0) break;
+      }
+#endif
+      for (; i <= lastStart; ++i) {
+        if (data[i] == ' ') visit(text, i, best);
+      }
+    }
+    for (const Late& late : late_) {
+      if (late.row >= best) break;
+      if (platform::containsAnchored(text, late.pattern, 0)) {
+        best = late.row;
+        break;
       }
     }
     return best == kNone ? -1 : best;
@@ -156,46 +193,59 @@ class EventMatcher {
 
  private:
   static constexpr int kNone = kEventRowCount;
+  static constexpr std::size_t kTailMin = 5;  // the space and the four key bytes
 
-  struct Tail {
+  struct Candidate {
     int row;
-    std::string_view head;  // the pattern's bytes before its first space
+    std::string_view pattern;
+    std::size_t head;  // bytes in front of the pattern's first space
+    // The eight bytes after the key (fewer, masked, for a short pattern): a cheap first test.
+    std::uint64_t next;
+    std::uint64_t nextMask;
   };
-  struct Node {
-    std::vector<Tail> tails;  // patterns that end here, by row
-    int minRow = kNone;       // the lowest row ending here or below
+  struct Slot {
+    std::uint32_t key = 0;
+    std::int16_t bucket = -1;
+  };
+  struct Late {
+    int row;
+    std::string_view pattern;
   };
 
-  void insert(int row, std::string_view pattern) {
-    const std::size_t firstSpace = pattern.find(' ');
-    int node = 0;
-    for (unsigned char c : pattern.substr(firstSpace + 1)) {
-      std::uint16_t& child = next_[node * classCount_ + classOf_[c]];
-      if (child == 0) {
-        child = static_cast<std::uint16_t>(nodes_.size());
-        nodes_.emplace_back();
-        next_.resize(nodes_.size() * classCount_, 0);
-      }
-      node = next_[node * classCount_ + classOf_[c]];
-    }
-    nodes_[node].tails.push_back({row, pattern.substr(0, firstSpace)});
+  static Candidate candidate(int row, std::string_view pattern, std::size_t space) {
+    Candidate c{row, pattern, space, 0, 0};
+    const std::string_view after = pattern.substr(space + kTailMin);
+    const std::size_t n = std::min<std::size_t>(8, after.size());
+    std::memcpy(&c.next, after.data(), n);
+    c.nextMask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    return c;
   }
 
-  int computeMinRows(int node) {
-    int lowest = nodes_[node].tails.empty() ? kNone : nodes_[node].tails.front().row;
-    for (int c = 0; c < classCount_; ++c) {
-      if (const int child = next_[node * classCount_ + c]) {
-        lowest = std::min(lowest, computeMinRows(child));
+  std::size_t slotOf(std::uint32_t key) const { return (key * multiplier_) >> 24; }
+
+  // Lowers best to the first row, below it, whose pattern has its first space at `space`.
+  void visit(std::string_view text, std::size_t space, int& best) const {
+    const char* data = text.data();
+    const std::uint32_t key = load32(data + space + 1);
+    const Slot& slot = slots_[slotOf(key)];
+    if (slot.key != key || slot.bucket < 0) return;
+    for (const Candidate& c : buckets_[slot.bucket]) {
+      if (c.row >= best) return;
+      if (space < c.head || space - c.head + c.pattern.size() > text.size()) continue;
+      if (space + kTailMin + 8 <= text.size() &&
+          ((load64(data + space + kTailMin) ^ c.next) & c.nextMask) != 0) {
+        continue;
       }
+      if (std::memcmp(data + space - c.head, c.pattern.data(), c.pattern.size()) != 0) continue;
+      best = c.row;
+      return;
     }
-    nodes_[node].minRow = lowest;
-    return lowest;
   }
 
-  std::array<std::uint8_t, 256> classOf_;
-  int classCount_ = 0;
-  std::vector<Node> nodes_;
-  std::vector<std::uint16_t> next_;  // node * classCount_ + class -> child, 0 for none
+  std::vector<std::vector<Candidate>> buckets_;  // by key, each in row order
+  std::array<Slot, 256> slots_;
+  std::uint32_t multiplier_ = 0;
+  std::vector<Late> late_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/text_search.h"
+
 namespace matchlog {
 namespace {
 
@@ -17,6 +19,12 @@ std::int32_t saturate(std::int64_t value) {
 std::vector<std::string> teamCaptions() {
   return {"Name", "TOT", "OFF", "DEF", "C",  "K",  "TU", "D",  "TK",  "SK",
           "EA",   "CK",  "FR",  "FD",  "GD", "GR", "GK", "IP", "CID", "PID"};
+}
+
+std::size_t hashOf(std::string_view clientId) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : clientId) hash = (hash ^ c) * 1099511628211ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 constexpr int kTeamKeyColumn = 18;
@@ -55,9 +63,10 @@ PlayerRecord cutPlayerReference(std::string_view text) {
     if (marker == std::string_view::npos || marker <= kNameStart + 1) return std::string_view{};
     return text.substr(kNameStart, marker - kNameStart - 1);
   };
-  // The client id follows the marker's end; a missing marker leaves no id.
-  auto idAfter = [&](std::string_view marker) {
-    const std::size_t at = text.find(marker);
+  // The client id follows the marker's end; a missing marker leaves no id. Markers are found
+  // by their rare first non-blank byte.
+  auto idAfter = [&](std::string_view marker, std::size_t anchor) {
+    const std::size_t at = platform::findAnchored(text, marker, anchor);
     if (at == std::string_view::npos) return std::string_view{};
     std::string_view rest = text.substr(at + marker.size());
     return rest.substr(0, rest.find(')'));
@@ -66,12 +75,12 @@ PlayerRecord cutPlayerReference(std::string_view text) {
   PlayerRecord ref;
   std::string_view name;
   std::string_view clientId;
-  if (text.find(" (pl ") != std::string_view::npos) {
-    name = nameBefore(text.find("(pl "));
-    clientId = idAfter("/cl ");
+  if (platform::containsAnchored(text, " (pl ", 1)) {
+    name = nameBefore(platform::findAnchored(text, "(pl ", 0));
+    clientId = idAfter("/cl ", 0);
   } else {
-    name = nameBefore(text.find("(cl "));
-    clientId = idAfter(" (cl ");
+    name = nameBefore(platform::findAnchored(text, "(cl ", 0));
+    clientId = idAfter(" (cl ", 1);
   }
   if (name.empty()) {
     ref.Name = kZombiePlayer;
@@ -89,13 +98,37 @@ PlayerTable::PlayerTable(ServerPicture& server)
       server_(server),
       entries_(1) {
   entries_.reserve(kMaxEntries);
+  clientSlots_.fill(-1);
+}
+
+int PlayerTable::findClient(std::string_view clientId) const {
+  for (std::size_t slot = hashOf(clientId);; ++slot) {
+    const int index = clientSlots_[slot % kClientSlots];
+    if (index < 0) return 0;
+    if (entries_[index].ClientId == clientId) return index;
+  }
+}
+
+void PlayerTable::indexClient(int index) {
+  for (std::size_t slot = hashOf(entries_[index].ClientId);; ++slot) {
+    std::int16_t& held = clientSlots_[slot % kClientSlots];
+    if (held < 0) {
+      held = static_cast<std::int16_t>(index);
+      return;
+    }
+    if (entries_[held].ClientId == entries_[index].ClientId) return;  // the first one wins
+  }
+}
+
+void PlayerTable::reindexClients() {
+  clientSlots_.fill(-1);
+  for (int index = 1; index <= DaddlerCount(); ++index) indexClient(index);
 }
 
 int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
   if (ref.Name.empty() || ref.Name == kZombiePlayer) return 0;
-  for (int index = 1; index <= DaddlerCount(); ++index) {
+  if (const int index = findClient(ref.ClientId); index > 0) {
     DaddlerType& found = entries_[index];
-    if (found.ClientId != ref.ClientId) continue;
     const bool renamed = (found.Name == kUnassigned && ref.Name != kUnassigned) ||
                          (found.Name == kUnknown && ref.Name != kUnknown) ||
                          (found.Name == kApostrophe && ref.Name != kUnknown);
@@ -126,6 +159,7 @@ void PlayerTable::AddDaddler(const PlayerRecord& ref) {
   added.ClientId = ref.ClientId;
   added.PlayerId = ref.PlayerId;
   added.Status = ref.Status;
+  indexClient(DaddlerCount());
   const int row = GridNoTeam.appendRow();
   GridNoTeam.setCell(row, 0, added.Name);
   GridNoTeam.setCell(row, 1, added.IP);
@@ -140,6 +174,7 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   RemoveFromGrid(ref);
   if (index != DaddlerCount()) entries_[index] = std::move(entries_.back());
   entries_.pop_back();
+  reindexClients();
   fullNoticeGiven_ = false;
   notifyStatus();
 }
@@ -187,6 +222,7 @@ void PlayerTable::ClearDaddlers(bool clearTexts) {
     }
     e.clearCounters();
   }
+  if (clearTexts) reindexClients();
   entries_[0].Name = kZombiePlayer;
 }
 
@@ -194,6 +230,7 @@ void PlayerTable::ResetDaddlers(bool full) {
   if (full) {
     ClearDaddlers(true);
     entries_.resize(1);
+    reindexClients();
     fullNoticeGiven_ = false;
     server_.MaxPlayers = "0";
   } else if (DaddlerCount() > 0) {
@@ -220,6 +257,7 @@ void PlayerTable::SortDaddlers() {
     }
     if (best != p) std::swap(entries_[p], entries_[best]);
   }
+  reindexClients();
 }
 
 PlayerGrid* PlayerTable::gridOfTeam(std::string_view team) {

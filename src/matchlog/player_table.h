@@ -2,6 +2,7 @@
 // the three player grids that show it. Players are found by their console client id.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,6 +91,7 @@ class PlayerTable {
   bool QueryingPlayers = false;
 
   int DaddlerCount() const { return static_cast<int>(entries_.size()) - 1; }
+  // ClientId is the lookup key: it is set when an entry is added and never changed.
   DaddlerType& entry(int index) { return entries_[index]; }
   const DaddlerType& entry(int index) const { return entries_[index]; }
 
@@ -130,8 +132,16 @@ class PlayerTable {
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
   void notifyStatus();
 
+  int findClient(std::string_view clientId) const;
+  void indexClient(int index);
+  void reindexClients();
+
   ServerPicture& server_;
   std::vector<DaddlerType> entries_;
+  // Open addressing from the ClientId to the first entry that holds it, so that a lookup
+  // costs the same however many players there are. Slots hold entry indices, -1 when free.
+  static constexpr std::size_t kClientSlots = 2 * kMaxEntries;
+  std::array<std::int16_t, kClientSlots> clientSlots_;
   bool fullNoticeGiven_ = false;
 };
 
