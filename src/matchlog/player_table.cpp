@@ -1,6 +1,7 @@
 #include "matchlog/player_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -57,36 +58,55 @@ std::string_view TeamColor(std::string_view team) {
 }
 
 PlayerRecord cutPlayerReference(std::string_view text) {
+  constexpr std::size_t npos = std::string_view::npos;
+  // One pass over the parentheses finds the markers: the first "(pl " and whether any stands
+  // after a space, else the first "(cl " and the first " (cl ".
+  std::size_t firstPl = npos;
+  std::size_t firstCl = npos;
+  std::size_t spacedCl = npos;
+  bool spacedPl = false;
+  for (std::size_t at = 0; !spacedPl;) {
+    const void* open = std::memchr(text.data() + at, '(', text.size() - at);
+    if (!open) break;
+    at = static_cast<const char*>(open) - text.data();
+    const std::string_view marker = text.substr(at + 1, 3);
+    const bool afterSpace = at > 0 && text[at - 1] == ' ';
+    if (marker == "pl ") {
+      if (firstPl == npos) firstPl = at;
+      spacedPl = afterSpace;
+    } else if (marker == "cl ") {
+      if (firstCl == npos) firstCl = at;
+      if (spacedCl == npos && afterSpace) spacedCl = at - 1;
+    }
+    ++at;
+  }
+
   // The name runs from the sixth character to just before the space in front of the marker.
   constexpr std::size_t kNameStart = 5;
-  auto nameBefore = [&](std::size_t marker) {
-    if (marker == std::string_view::npos || marker <= kNameStart + 1) return std::string_view{};
-    return text.substr(kNameStart, marker - kNameStart - 1);
-  };
-  // The client id follows the marker's end; a missing marker leaves no id. Markers are found
-  // by their rare first non-blank byte.
-  auto idAfter = [&](std::string_view marker, std::size_t anchor) {
-    const std::size_t at = platform::findAnchored(text, marker, anchor);
-    if (at == std::string_view::npos) return std::string_view{};
-    std::string_view rest = text.substr(at + marker.size());
-    return rest.substr(0, rest.find(')'));
-  };
+  const std::size_t nameEnd = spacedPl ? firstPl : firstCl;
+  std::string_view name;
+  if (nameEnd != npos && nameEnd > kNameStart + 1) {
+    name = text.substr(kNameStart, nameEnd - kNameStart - 1);
+  }
+  // The client id follows the marker's end, up to ")"; a missing marker leaves no id.
+  std::size_t idStart = npos;
+  if (spacedPl) {
+    if (const std::size_t slash = platform::findAnchored(text, "/cl ", 0); slash != npos) {
+      idStart = slash + 4;
+    }
+  } else if (spacedCl != npos) {
+    idStart = spacedCl + 5;
+  }
 
   PlayerRecord ref;
-  std::string_view name;
-  std::string_view clientId;
-  if (platform::containsAnchored(text, " (pl ", 1)) {
-    name = nameBefore(platform::findAnchored(text, "(pl ", 0));
-    clientId = idAfter("/cl ", 0);
-  } else {
-    name = nameBefore(platform::findAnchored(text, "(cl ", 0));
-    clientId = idAfter(" (cl ", 1);
-  }
   if (name.empty()) {
     ref.Name = kZombiePlayer;
-  } else {
-    ref.Name = name;
-    ref.ClientId = clientId;
+    return ref;
+  }
+  ref.Name = name;
+  if (idStart != npos) {
+    const std::string_view rest = text.substr(idStart);
+    ref.ClientId = rest.substr(0, rest.find(')'));
   }
   return ref;
 }
@@ -98,14 +118,22 @@ PlayerTable::PlayerTable(ServerPicture& server)
       server_(server),
       entries_(1) {
   entries_.reserve(kMaxEntries);
-  clientSlots_.fill(-1);
+  clientSlots_.fill(kFree);
 }
 
 int PlayerTable::findClient(std::string_view clientId) const {
   for (std::size_t slot = hashOf(clientId);; ++slot) {
     const int index = clientSlots_[slot % kClientSlots];
-    if (index < 0) return 0;
-    if (entries_[index].ClientId == clientId) return index;
+    if (index == kFree) return 0;
+    if (index > 0 && entries_[index].ClientId == clientId) return index;
+  }
+}
+
+std::int16_t* PlayerTable::slotOfEntry(int index) {
+  for (std::size_t slot = hashOf(entries_[index].ClientId);; ++slot) {
+    std::int16_t& held = clientSlots_[slot % kClientSlots];
+    if (held == index) return &held;
+    if (held == kFree) return nullptr;
   }
 }
 
@@ -113,15 +141,23 @@ void PlayerTable::indexClient(int index) {
   for (std::size_t slot = hashOf(entries_[index].ClientId);; ++slot) {
     std::int16_t& held = clientSlots_[slot % kClientSlots];
     if (held < 0) {
+      removedSlots_ -= held == kRemoved;
       held = static_cast<std::int16_t>(index);
       return;
     }
-    if (entries_[held].ClientId == entries_[index].ClientId) return;  // the first one wins
+  }
+}
+
+void PlayerTable::unindexClient(int index) {
+  if (std::int16_t* held = slotOfEntry(index)) {
+    *held = kRemoved;
+    ++removedSlots_;
   }
 }
 
 void PlayerTable::reindexClients() {
-  clientSlots_.fill(-1);
+  clientSlots_.fill(kFree);
+  removedSlots_ = 0;
   for (int index = 1; index <= DaddlerCount(); ++index) indexClient(index);
 }
 
@@ -147,7 +183,7 @@ int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
 }
 
 void PlayerTable::AddDaddler(const PlayerRecord& ref) {
-  if (ref.Name.empty() || ref.ClientId.empty()) return;
+  if (ref.Name.empty() || ref.ClientId.empty() || findClient(ref.ClientId) > 0) return;
   if (DaddlerCount() + 1 >= kMaxEntries) {
     if (!fullNoticeGiven_ && noticeRaised) noticeRaised(kTableFullNotice);
     fullNoticeGiven_ = true;
@@ -172,9 +208,14 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   const int index = DaddlerPosition(ref, false);
   if (index == 0) return;
   RemoveFromGrid(ref);
-  if (index != DaddlerCount()) entries_[index] = std::move(entries_.back());
+  unindexClient(index);
+  if (index != DaddlerCount()) {
+    if (std::int16_t* moved = slotOfEntry(DaddlerCount())) *moved = static_cast<std::int16_t>(index);
+    entries_[index] = std::move(entries_.back());
+  }
   entries_.pop_back();
-  reindexClients();
+  // Removed slots lengthen probes; start afresh once they are many.
+  if (removedSlots_ > kMaxEntries / 2) reindexClients();
   fullNoticeGiven_ = false;
   notifyStatus();
 }

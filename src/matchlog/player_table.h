@@ -98,6 +98,7 @@ class PlayerTable {
   // The entry of ref.ClientId, renamed when its stored name is a placeholder; added when new
   // and add (or QueryingPlayers) is set. 0 when nothing is found or added.
   int DaddlerPosition(const PlayerRecord& ref, bool add);
+  // Client ids are unique: a reference whose id is already in the table adds nothing.
   void AddDaddler(const PlayerRecord& ref);
   void DropDaddler(const PlayerRecord& ref);
   // cutPlayerReference, with the table's stored name in place of the line's.
@@ -133,15 +134,20 @@ class PlayerTable {
   void notifyStatus();
 
   int findClient(std::string_view clientId) const;
+  std::int16_t* slotOfEntry(int index);
   void indexClient(int index);
+  void unindexClient(int index);
   void reindexClients();
 
   ServerPicture& server_;
   std::vector<DaddlerType> entries_;
-  // Open addressing from the ClientId to the first entry that holds it, so that a lookup
-  // costs the same however many players there are. Slots hold entry indices, -1 when free.
+  // Open addressing from ClientId to entry index, so that a lookup costs the same however
+  // many players there are. A slot holds an index, kFree, or kRemoved (probes pass over it).
   static constexpr std::size_t kClientSlots = 2 * kMaxEntries;
+  static constexpr std::int16_t kFree = -1;
+  static constexpr std::int16_t kRemoved = -2;
   std::array<std::int16_t, kClientSlots> clientSlots_;
+  int removedSlots_ = 0;
   bool fullNoticeGiven_ = false;
 };
 

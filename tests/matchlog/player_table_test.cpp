@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,38 @@ TEST_F(Table, team_change_names_an_unassigned_client_but_not_by_lookup_names) {
   EXPECT_EQ(players.entry(1).Name, "{ unassigned }");
   players.TeamChanged(ref("Alpha", "1401"), "2");
   EXPECT_EQ(players.entry(1).Name, "Alpha");
+}
+
+// The client index must always agree with a scan of the entries, through any mix of adds,
+// drops, sorts and resets.
+TEST_F(Table, lookups_agree_with_a_scan_through_adds_drops_and_sorts) {
+  std::mt19937 random(42);
+  auto scan = [&](const std::string& clientId) {
+    for (int i = 1; i <= players.DaddlerCount(); ++i) {
+      if (players.entry(i).ClientId == clientId) return i;
+    }
+    return 0;
+  };
+  for (int step = 0; step < 8000; ++step) {
+    const std::string clientId = std::to_string(random() % 300);
+    switch (random() % 10) {
+      case 0: case 1: case 2: case 3: case 4: add("P" + clientId, clientId); break;
+      case 5: case 6: case 7: players.DropDaddler(ref(std::string(kDisconnect), clientId)); break;
+      case 8: {
+        const int index = scan(clientId);
+        if (index > 0) players.entry(index).Kills = static_cast<std::int32_t>(random() % 50);
+        if (index > 0) players.UpdateScore(index);
+        players.SortDaddlers();
+        break;
+      }
+      default:
+        if (random() % 50 == 0) players.ResetDaddlers(true);
+    }
+    for (int probe = 0; probe < 300; probe += 7) {
+      const std::string id = std::to_string(probe);
+      ASSERT_EQ(players.DaddlerPosition(ref("x", id), false), scan(id)) << "step " << step;
+    }
+  }
 }
 
 TEST(TeamColor, colours_only_the_two_teams) {
