@@ -46,7 +46,7 @@ const bench::MatchLog& mixedLog() {
 }
 
 // Splits chunks at CR (an LF after it dropped) with memchr; copies only lines that span chunks.
-class PlainSplitter {
+class MemchrSplitter {
  public:
   template <typename Sink>
   void feed(std::string_view chunk, Sink&& sink) {
@@ -114,10 +114,11 @@ struct ConsolePath : console::LineHandler {
   }
 };
 
-void BM_SplitLinesMemchr(benchmark::State& state) {
+template <typename Splitter>
+void runSplitter(benchmark::State& state) {
   const bench::MatchLog& log = mixedLog();
   for (auto _ : state) {
-    PlainSplitter splitter;
+    Splitter splitter;
     std::size_t bytes = 0;
     for (const std::string& chunk : log.chunks) {
       splitter.feed(chunk, [&](std::string_view line) { bytes += line.size(); });
@@ -126,20 +127,11 @@ void BM_SplitLinesMemchr(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(log.lineCount));
 }
+
+void BM_SplitLinesMemchr(benchmark::State& state) { runSplitter<MemchrSplitter>(state); }
 BENCHMARK(BM_SplitLinesMemchr)->Unit(benchmark::kMillisecond);
 
-void BM_SplitLinesByteLoop(benchmark::State& state) {
-  const bench::MatchLog& log = mixedLog();
-  for (auto _ : state) {
-    ByteLoopSplitter splitter;
-    std::size_t bytes = 0;
-    for (const std::string& chunk : log.chunks) {
-      splitter.feed(chunk, [&](std::string_view line) { bytes += line.size(); });
-    }
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(log.lineCount));
-}
+void BM_SplitLinesByteLoop(benchmark::State& state) { runSplitter<ByteLoopSplitter>(state); }
 BENCHMARK(BM_SplitLinesByteLoop)->Unit(benchmark::kMillisecond);
 
 // The parts of the path on their own, to see where the time goes.
@@ -186,7 +178,7 @@ BENCHMARK(BM_AssembleAndParse)->Unit(benchmark::kMillisecond);
 const std::vector<std::string>& mixedLines() {
   static const std::vector<std::string> lines = [] {
     std::vector<std::string> split;
-    PlainSplitter splitter;
+    MemchrSplitter splitter;
     for (const std::string& chunk : mixedLog().chunks) {
       splitter.feed(chunk, [&](std::string_view line) { split.emplace_back(line); });
     }

@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "matchlog/player_table.h"
+#include "player_refs.h"
 
 namespace matchlog {
 namespace {
-
-PlayerRecord ref(std::string name, std::string clientId) {
-  PlayerRecord r;
-  r.Name = std::move(name);
-  r.ClientId = std::move(clientId);
-  return r;
-}
 
 std::vector<std::string> column(const PlayerGrid& grid, int col) {
   std::vector<std::string> cells;

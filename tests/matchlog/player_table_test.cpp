@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "player_refs.h"
+
 namespace matchlog {
 namespace {
-
-PlayerRecord ref(std::string name, std::string clientId) {
-  PlayerRecord r;
-  r.Name = std::move(name);
-  r.ClientId = std::move(clientId);
-  return r;
-}
 
 struct Table : testing::Test {
   ServerPicture server;
