@@ -33,8 +33,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -106,9 +110,7 @@ struct ConsolePath : console::LineHandler {
   console::LineAssembler assembler{display, flags, *this};
   std::size_t announced = 0;
 
-  void Investigate(std::string_view line) override {
-    announced += classifier.Parse(line).size();
-  }
+  void Investigate(std::string_view line) override { announced += classifier.Parse(line).size(); }
   void feed(const bench::MatchLog& log) {
     for (const std::string& chunk : log.chunks) assembler.EvaluateLine(chunk);
   }
@@ -128,10 +130,14 @@ void runSplitter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(log.lineCount));
 }
 
-void BM_SplitLinesMemchr(benchmark::State& state) { runSplitter<MemchrSplitter>(state); }
+void BM_SplitLinesMemchr(benchmark::State& state) {
+  runSplitter<MemchrSplitter>(state);
+}
 BENCHMARK(BM_SplitLinesMemchr)->Unit(benchmark::kMillisecond);
 
-void BM_SplitLinesByteLoop(benchmark::State& state) { runSplitter<ByteLoopSplitter>(state); }
+void BM_SplitLinesByteLoop(benchmark::State& state) {
+  runSplitter<ByteLoopSplitter>(state);
+}
 BENCHMARK(BM_SplitLinesByteLoop)->Unit(benchmark::kMillisecond);
 
 // The parts of the path on their own, to see where the time goes.
@@ -157,10 +163,14 @@ void runAssemblyOnly(benchmark::State& state, bool classify) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(log.lineCount));
 }
 
-void BM_AssembleOnly(benchmark::State& state) { runAssemblyOnly(state, false); }
+void BM_AssembleOnly(benchmark::State& state) {
+  runAssemblyOnly(state, false);
+}
 BENCHMARK(BM_AssembleOnly)->Unit(benchmark::kMillisecond);
 
-void BM_AssembleAndFindRow(benchmark::State& state) { runAssemblyOnly(state, true); }
+void BM_AssembleAndFindRow(benchmark::State& state) {
+  runAssemblyOnly(state, true);
+}
 BENCHMARK(BM_AssembleAndFindRow)->Unit(benchmark::kMillisecond);
 
 void BM_AssembleAndParse(benchmark::State& state) {
@@ -198,7 +208,9 @@ void runFindRow(benchmark::State& state, Find find) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 
-void BM_FindRow(benchmark::State& state) { runFindRow(state, matchlog::findEventRow); }
+void BM_FindRow(benchmark::State& state) {
+  runFindRow(state, matchlog::findEventRow);
+}
 BENCHMARK(BM_FindRow)->Unit(benchmark::kMillisecond);
 
 void BM_FindRowByPlainScan(benchmark::State& state) {

@@ -67,8 +67,7 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded,
       segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
     }
   }
-  const bool shown =
-      !flags_.EchoDisabled && !(content.mayHoldQuote && holdsEchoCommand(segment));
+  const bool shown = !flags_.EchoDisabled && !(content.mayHoldQuote && holdsEchoCommand(segment));
   if (shown) display_.appendToLast(segment);
   if (!lineEnded) {
     PendingLine.append(segment);

@@ -5,7 +5,7 @@
 namespace console {
 
 struct SessionFlags {
-  bool SessionStarting = false;   // connected, start-up queries not yet done
+  bool SessionStarting = false;  // connected, start-up queries not yet done
   bool PasswordSent = false;
   bool EchoDisabled = false;      // received text is not shown on the console display
   bool QueryingPlayers = false;   // player list and statistics lines are being read

@@ -70,11 +70,17 @@ std::string MatchEvents::cDrop(const EventLine& line) {
   return {};
 }
 
-std::string MatchEvents::matchStart(const EventLine&) { return {}; }
+std::string MatchEvents::matchStart(const EventLine&) {
+  return {};
+}
 
-std::string MatchEvents::matchEnd(const EventLine&) { return {}; }
+std::string MatchEvents::matchEnd(const EventLine&) {
+  return {};
+}
 
-std::string MatchEvents::spawnMap(const EventLine&) { return {}; }
+std::string MatchEvents::spawnMap(const EventLine&) {
+  return {};
+}
 
 std::string MatchEvents::blueTaken(const EventLine& line) {
   firstPlayer(line);

@@ -52,8 +52,8 @@ void increment(std::int32_t& counter) {
 }
 
 std::string_view TeamColor(std::string_view team) {
-  if (team == kBlueTeam) return "\x03" "0,02";
-  if (team == kRedTeam) return "\x03" "0,04";
+  if (team == kBlueTeam) return kBlueColor;
+  if (team == kRedTeam) return kRedColor;
   return {};
 }
 
@@ -210,7 +210,8 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   RemoveFromGrid(ref);
   unindexClient(index);
   if (index != DaddlerCount()) {
-    if (std::int16_t* moved = slotOfEntry(DaddlerCount())) *moved = static_cast<std::int16_t>(index);
+    if (std::int16_t* moved = slotOfEntry(DaddlerCount()))
+      *moved = static_cast<std::int16_t>(index);
     entries_[index] = std::move(entries_.back());
   }
   entries_.pop_back();
@@ -344,10 +345,10 @@ void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
     grid.setCell(row, 3, e.PlayerId);
     return;
   }
-  const std::int32_t numbers[] = {e.total(),      e.Offense,      e.Defense,       e.Captures,
-                                  e.Kills,        e.TurretKills,  e.Deaths,        e.TeamKillCount,
-                                  e.Suicides,     e.EscortAssists, e.CarrierKills, e.FlagReturns,
-                                  e.FlagDefends,  e.GenDefends,   e.GenRepairs,    e.GenDestroys};
+  const std::int32_t numbers[] = {e.total(),     e.Offense,       e.Defense,      e.Captures,
+                                  e.Kills,       e.TurretKills,   e.Deaths,       e.TeamKillCount,
+                                  e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
+                                  e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
   grid.setCell(row, 0, e.Name);
   int column = 1;
   for (std::int32_t number : numbers) grid.setCell(row, column++, std::to_string(number));

@@ -29,6 +29,10 @@ inline constexpr std::string_view kBlueTeam = "1";
 inline constexpr std::string_view kRedTeam = "2";
 inline constexpr std::string_view kBot = "Bot";
 
+// IRC colour prefixes: the colour code (octal 003), white on blue and white on red.
+inline constexpr std::string_view kBlueColor = "\0030,02";
+inline constexpr std::string_view kRedColor = "\0030,04";
+
 bool isLookupOnlyName(std::string_view name);
 
 // One player table entry.
@@ -126,7 +130,7 @@ class PlayerTable {
   void RemoveFromGrid(const PlayerRecord& ref);
   void ClearGrids();
 
-  std::function<void()> statusChanged;                     // the status bar is stale
+  std::function<void()> statusChanged;                 // the status bar is stale
   std::function<void(std::string_view)> noticeRaised;  // a line for the console display
 
  private:

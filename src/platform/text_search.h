@@ -16,7 +16,7 @@ inline std::size_t findAnchored(std::string_view text, std::string_view needle,
   if (needle.size() > text.size()) return npos;
   const char* data = text.data();
   const std::size_t last = text.size() - needle.size();  // the last possible start
-  std::size_t at = anchor;                                 // where the anchor byte may stand
+  std::size_t at = anchor;                               // where the anchor byte may stand
   while (at <= last + anchor) {
     const void* hit = std::memchr(data + at, needle[anchor], last + anchor + 1 - at);
     if (!hit) return npos;

@@ -21,8 +21,10 @@ struct RecordingHandlers final : EventHandlers {
                     std::string(line.text));
     return result;
   }
-#define VEXMOOR_RECORD(method, kind) \
-  std::string method(const EventLine& line) override { return record(kind, line); }
+#define VEXMOOR_RECORD(method, kind)                   \
+  std::string method(const EventLine& line) override { \
+    return record(kind, line);                         \
+  }
   VEXMOOR_RECORD(chatter, "chatter")
   VEXMOOR_RECORD(teamChatter, "teamchatter")
   VEXMOOR_RECORD(death, "death")
@@ -71,8 +73,9 @@ TEST(Parse, every_kind_reaches_its_own_handler) {
     if (kEventRows[found].kind == EventKind::Nothing) {
       EXPECT_TRUE(handlers.calls.empty()) << line;
     } else {
-      EXPECT_EQ(handlers.calls, std::vector<std::string>{std::string(kindName(kEventRows[found].kind)) +
-                                                         "|" + std::to_string(found) + "|" + line});
+      EXPECT_EQ(handlers.calls,
+                std::vector<std::string>{std::string(kindName(kEventRows[found].kind)) + "|" +
+                                         std::to_string(found) + "|" + line});
     }
   }
 }
@@ -112,8 +115,9 @@ TEST(Parse, check_string_is_classified_in_place_of_every_line) {
   classifier.ParseCheckString = "LOG: Alpha (cl 5) killed by lava";
   classifier.Parse("anything");
   classifier.Parse("");
-  EXPECT_EQ(handlers.calls, (std::vector<std::string>{"env_kill|14|LOG: Alpha (cl 5) killed by lava",
-                                                      "env_kill|14|LOG: Alpha (cl 5) killed by lava"}));
+  EXPECT_EQ(handlers.calls,
+            (std::vector<std::string>{"env_kill|14|LOG: Alpha (cl 5) killed by lava",
+                                      "env_kill|14|LOG: Alpha (cl 5) killed by lava"}));
 }
 
 // The players each kind of line names, in the order they enter the table.
@@ -155,7 +159,8 @@ const ReferenceCase kReferenceCases[] = {
      {"LOG: Alpha (pl 1/cl 5) teamkilled by Beta (pl 2/cl 6) using mortar"},
      {"Alpha|5|", "Beta|6|"}},
     {"turret_kill", {"LOG: Alpha (cl 5) turret-killed by Beta (cl 6)"}, {"Alpha|5|", "Beta|6|"}},
-    {"turret_team_kill", {"LOG: Alpha (cl 5) turret-teamkilled by Beta (cl 6)"},
+    {"turret_team_kill",
+     {"LOG: Alpha (cl 5) turret-teamkilled by Beta (cl 6)"},
      {"Alpha|5|", "Beta|6|"}},
     {"connect_then_name",
      {"CADD: 1401 IP:10.0.0.5:28000", "LOG: Alpha (pl 1/cl 1401) say: hi"},

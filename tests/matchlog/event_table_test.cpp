@@ -77,7 +77,9 @@ TEST(EventTable, rows_keep_their_order_and_kinds) {
   EXPECT_EQ(kEventRows[0].pattern, " say: ");
   EXPECT_EQ(kEventRows[12].message, "was killed by a turret");
   EXPECT_EQ(kEventRows[27].pattern, ") killed by ");
-  EXPECT_EQ(kEventRows[41].message, "captured \x02\x03" "0,04%s's flag\x02\x03");
+  EXPECT_EQ(kEventRows[41].message,
+            "captured \x02\x03"
+            "0,04%s's flag\x02\x03");
   EXPECT_EQ(kEventRows[54].pattern, ") switched to team 2");
   for (const EventRow& row : kEventRows) EXPECT_NE(row.pattern.find(' '), std::string_view::npos);
 }
@@ -90,7 +92,8 @@ std::vector<std::string> searchCorpus() {
     const std::string pattern(a.pattern);
     corpus.push_back(pattern);
     corpus.push_back("LOG: Alpha (pl 1/cl 5)" + pattern + "Beta (cl 6) using disc");
-    for (std::size_t n = 0; n < pattern.size(); ++n) corpus.push_back("LOG: x" + pattern.substr(0, n));
+    for (std::size_t n = 0; n < pattern.size(); ++n)
+      corpus.push_back("LOG: x" + pattern.substr(0, n));
     for (const EventRow& b : kEventRows) corpus.push_back(pattern + std::string(b.pattern));
   }
   std::mt19937 random(20261222);

@@ -47,8 +47,8 @@ TEST(PlayerGrid, starts_with_header_and_one_blank_row_and_its_widths) {
   EXPECT_EQ(players.GridNoTeam.columnCount(), 4);
   EXPECT_EQ(players.GridNoTeam.cell(0, 2), "CID");
   EXPECT_EQ(players.GridBlue.columnWidths(),
-            (std::vector<int>{74, 32, 85, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25,
-                              25, 25, 25}));
+            (std::vector<int>{74, 32, 85, 25, 25, 25, 25, 25, 25, 25,
+                              25, 25, 25, 25, 25, 25, 25, 25, 25, 25}));
   EXPECT_EQ(players.GridRed.columnWidths()[0], 78);
   EXPECT_EQ(players.GridNoTeam.columnWidths(), (std::vector<int>{78, 30, 71, 25}));
 }
@@ -143,9 +143,9 @@ TEST_F(Grids, team_row_shows_every_column) {
   players.UpdateGrid(index);
   std::vector<std::string> row;
   for (int col = 0; col < 20; ++col) row.push_back(players.GridBlue.cell(1, col));
-  EXPECT_EQ(row, (std::vector<std::string>{"A", "78", "25", "53", "1", "2", "3", "4", "5", "6",
-                                           "7", "8", "9", "10", "11", "12", "13", "10.0.0.5",
-                                           "1401", ""}));
+  EXPECT_EQ(row, (std::vector<std::string>{"A",  "78", "25", "53",       "1",    "2", "3",
+                                           "4",  "5",  "6",  "7",        "8",    "9", "10",
+                                           "11", "12", "13", "10.0.0.5", "1401", ""}));
 }
 
 }  // namespace

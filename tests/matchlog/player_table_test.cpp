@@ -171,7 +171,9 @@ TEST_F(Table, score_adds_every_counter_with_its_weight) {
   e.Captures = 2, e.GenDestroys = 1;
   e.GenDefends = 1, e.CarrierKills = 2, e.TurretKills = 3, e.FlagReturns = 4, e.FlagDefends = 5;
   e.GenRepairs = 6;
-  EXPECT_EQ(players.UpdateScore(index), "S:\x02" "36\x02");
+  EXPECT_EQ(players.UpdateScore(index),
+            "S:\x02"
+            "36\x02");
   EXPECT_EQ(e.Offense, 7 - 1 + 2 - 1 + 6 + 2);
   EXPECT_EQ(e.Defense, 21);
 }
@@ -285,8 +287,18 @@ TEST_F(Table, lookups_agree_with_a_scan_through_adds_drops_and_sorts) {
   for (int step = 0; step < 8000; ++step) {
     const std::string clientId = std::to_string(random() % 300);
     switch (random() % 10) {
-      case 0: case 1: case 2: case 3: case 4: add("P" + clientId, clientId); break;
-      case 5: case 6: case 7: players.DropDaddler(ref(std::string(kDisconnect), clientId)); break;
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        add("P" + clientId, clientId);
+        break;
+      case 5:
+      case 6:
+      case 7:
+        players.DropDaddler(ref(std::string(kDisconnect), clientId));
+        break;
       case 8: {
         const int index = scan(clientId);
         if (index > 0) players.entry(index).Kills = static_cast<std::int32_t>(random() % 50);
@@ -305,8 +317,12 @@ TEST_F(Table, lookups_agree_with_a_scan_through_adds_drops_and_sorts) {
 }
 
 TEST(TeamColor, colours_only_the_two_teams) {
-  EXPECT_EQ(TeamColor("1"), "\x03" "0,02");
-  EXPECT_EQ(TeamColor("2"), "\x03" "0,04");
+  EXPECT_EQ(TeamColor("1"),
+            "\x03"
+            "0,02");
+  EXPECT_EQ(TeamColor("2"),
+            "\x03"
+            "0,04");
   EXPECT_EQ(TeamColor("0"), "");
   EXPECT_EQ(TeamColor(""), "");
   EXPECT_EQ(TeamColor("12"), "");

@@ -15,7 +15,8 @@ struct Fixture : testing::Test {
   std::unique_ptr<Timer> timer(const std::string& name, int interval) {
     auto t = clock.createTimer();
     t->setInterval(interval);
-    t->setTickHandler([this, name] { fired.push_back(name + "@" + std::to_string(clock.nowMs())); });
+    t->setTickHandler(
+        [this, name] { fired.push_back(name + "@" + std::to_string(clock.nowMs())); });
     return t;
   }
 };
@@ -26,8 +27,8 @@ TEST_F(Fixture, fires_each_timer_at_its_own_due_time_in_order) {
   slow->start();
   fast->start();
   clock.advance(650);
-  EXPECT_EQ(fired, (std::vector<std::string>{"fast@200", "slow@300", "fast@400", "slow@600",
-                                             "fast@600"}));
+  EXPECT_EQ(fired,
+            (std::vector<std::string>{"fast@200", "slow@300", "fast@400", "slow@600", "fast@600"}));
   EXPECT_EQ(clock.nowMs(), 650);
 }
 

@@ -17,7 +17,8 @@ struct Case {
 class WholeNumber : public testing::TestWithParam<Case> {};
 
 TEST_P(WholeNumber, converts) {
-  EXPECT_EQ(parseWholeNumber(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+  EXPECT_EQ(parseWholeNumber(GetParam().text), GetParam().expected)
+      << '"' << GetParam().text << '"';
 }
 
 const Case kCases[] = {

@@ -47,8 +47,12 @@ class QtTimer final : public Timer {
 
 }  // namespace
 
-QtClock::QtClock() { elapsed_.start(); }
+QtClock::QtClock() {
+  elapsed_.start();
+}
 
-std::unique_ptr<Timer> QtClock::createTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<Timer> QtClock::createTimer() {
+  return std::make_unique<QtTimer>();
+}
 
 }  // namespace platform

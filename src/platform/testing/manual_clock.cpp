@@ -55,7 +55,9 @@ ManualClock::~ManualClock() {
   for (ManualTimer* timer : timers_) timer->detach();
 }
 
-std::unique_ptr<Timer> ManualClock::createTimer() { return std::make_unique<ManualTimer>(this); }
+std::unique_ptr<Timer> ManualClock::createTimer() {
+  return std::make_unique<ManualTimer>(this);
+}
 
 void ManualClock::advance(std::int64_t ms) {
   const std::int64_t target = now_ + ms;
