@@ -60,84 +60,32 @@ struct Generator {
       case 5:
         line("LOG: " + a + " killed by " + b + " using " + std::string(kWeapons[pick(12)]));
         break;
-      case 6:
-        line("LOG: " + a + " say: gg, nice cap there " + std::to_string(pick(100)));
-        break;
-      case 7:
-        line("LOG: " + a + " say_team: need a repair at the gens");
-        break;
-      case 8:
-        line("LOG: " + a + " say_canned_all: ~wgbye~Bye!");
-        break;
-      case 9:
-        line("LOG: " + a + " teamkilled by " + b + " using mortar");
-        break;
-      case 10:
-        line("LOG: " + a + " turret-killed by " + b);
-        break;
-      case 11:
-        line("LOG: " + a + " killed by lava");
-        break;
-      case 12:
-        line("LOG: " + a + " killed by a vehicle controlled by " + b);
-        break;
-      case 13:
-        line("LOG: " + a + " took team " + std::to_string(1 + pick(2)) + " flag");
-        break;
-      case 14:
-        line("LOG: " + a + " dropped team " + std::to_string(1 + pick(2)) + " flag");
-        break;
-      case 15:
-        line("LOG: " + a + " capped team " + std::to_string(1 + pick(2)) + " flag");
-        break;
-      case 16:
-        line("LOG: " + a + " returned team " + std::to_string(1 + pick(2)) + " flag");
-        break;
-      case 17:
-        line("LOG: " + a + " killed the enemy flag carrier");
-        break;
-      case 18:
-        line("LOG: " + a + " defends flag");
-        break;
-      case 19:
-        line("LOG: " + a + " destroyed an enemy generator");
-        break;
-      case 20:
-        line("LOG: " + a + " repaired a generator");
-        break;
-      case 21:
-        line("LOG: " + a + " joined team " + std::to_string(1 + pick(2)));
-        break;
-      case 22:
-        line("LOG: " + a + " killed self (disc)");
-        break;
-      case 24:
-        line("LOG: " + a + " touched the enemy flag");
-        break;
-      case 25:
-        line("LOG: " + a + " receives a bonus for protecting the flag carrier");
-        break;
-      case 26:
-        line("LOG: " + a + " defends a generator");
-        break;
-      case 27:
-        line("LOG: " + a + " switched to team " + std::to_string(1 + pick(2)));
-        break;
-      case 28:
-        line("LOG: " + a + " has gone to observer mode");
-        break;
-      case 29:
-        line("LOG: team " + std::to_string(1 + pick(2)) + " flag returned (timeout)");
-        break;
-      case 30:
-        line("LOG: " + a + " committed suicide (CTRL-K)");
-        break;
-      case 31:
-        line("LOG: " + a + " turret-deployed-killed by " + b);
-        break;
-      case 32:
-        line("LOG: " + a + " dropped");
-        break;
+      case 6: line("LOG: " + a + " say: gg, nice cap there " + std::to_string(pick(100))); break;
+      case 7: line("LOG: " + a + " say_team: need a repair at the gens"); break;
+      case 8: line("LOG: " + a + " say_canned_all: ~wgbye~Bye!"); break;
+      case 9: line("LOG: " + a + " teamkilled by " + b + " using mortar"); break;
+      case 10: line("LOG: " + a + " turret-killed by " + b); break;
+      case 11: line("LOG: " + a + " killed by lava"); break;
+      case 12: line("LOG: " + a + " killed by a vehicle controlled by " + b); break;
+      case 13: line("LOG: " + a + " took team " + std::to_string(1 + pick(2)) + " flag"); break;
+      case 14: line("LOG: " + a + " dropped team " + std::to_string(1 + pick(2)) + " flag"); break;
+      case 15: line("LOG: " + a + " capped team " + std::to_string(1 + pick(2)) + " flag"); break;
+      case 16: line("LOG: " + a + " returned team " + std::to_string(1 + pick(2)) + " flag"); break;
+      case 17: line("LOG: " + a + " killed the enemy flag carrier"); break;
+      case 18: line("LOG: " + a + " defends flag"); break;
+      case 19: line("LOG: " + a + " destroyed an enemy generator"); break;
+      case 20: line("LOG: " + a + " repaired a generator"); break;
+      case 21: line("LOG: " + a + " joined team " + std::to_string(1 + pick(2))); break;
+      case 22: line("LOG: " + a + " killed self (disc)"); break;
+      case 24: line("LOG: " + a + " touched the enemy flag"); break;
+      case 25: line("LOG: " + a + " receives a bonus for protecting the flag carrier"); break;
+      case 26: line("LOG: " + a + " defends a generator"); break;
+      case 27: line("LOG: " + a + " switched to team " + std::to_string(1 + pick(2))); break;
+      case 28: line("LOG: " + a + " has gone to observer mode"); break;
+      case 29: line("LOG: team " + std::to_string(1 + pick(2)) + " flag returned (timeout)"); break;
+      case 30: line("LOG: " + a + " committed suicide (CTRL-K)"); break;
+      case 31: line("LOG: " + a + " turret-deployed-killed by " + b); break;
+      case 32: line("LOG: " + a + " dropped"); break;
       case 23: {
         const std::size_t id = 1400 + pick(kNames.size());
         line("CDROP: " + std::to_string(id) + " IP:10.0.0." + std::to_string(id % 200) + ":28000");

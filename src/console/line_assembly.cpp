@@ -42,6 +42,7 @@ void LineAssembler::EvaluateLine(std::string_view chunk) {
     if (lastChunkEndedWithCr_ && chunk.front() == kLf) chunk.remove_prefix(1);
     lastChunkEndedWithCr_ = endsWithCr;
   }
+  if (chunk.empty()) return checkChunkEnd();
 
   // Most chunks hold neither a NUL nor a quote; their segments then need no search for them.
   const ChunkContent content{std::memchr(chunk.data(), '\0', chunk.size()) != nullptr,

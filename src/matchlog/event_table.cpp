@@ -78,58 +78,32 @@ const std::array<EventRow, kEventRowCount> kEventRows = {{
 
 std::string_view kindName(EventKind kind) {
   switch (kind) {
-    case K::Chatter:
-      return "chatter";
-    case K::TeamChatter:
-      return "teamchatter";
-    case K::Death:
-      return "death";
-    case K::Nothing:
-      return "nothing";
-    case K::EnvKill:
-      return "env_kill";
-    case K::TurretKill:
-      return "turretkill";
-    case K::Kill:
-      return "kill";
-    case K::TeamKill:
-      return "teamkill";
-    case K::Generator:
-      return "generator";
-    case K::GameEntered:
-      return "gameentered";
-    case K::CDrop:
-      return "cdrop";
-    case K::MatchStart:
-      return "matchstart";
-    case K::MatchEnd:
-      return "matchend";
-    case K::SpawnMap:
-      return "spawnmap";
-    case K::BlueTaken:
-      return "bluetaken";
-    case K::RedTaken:
-      return "redtaken";
-    case K::BlueDropped:
-      return "bluedropped";
-    case K::RedDropped:
-      return "reddropped";
-    case K::CarrierKill:
-      return "carrierkill";
-    case K::FlagDefend:
-      return "flagdefend";
-    case K::EscortAssist:
-      return "escortassist";
-    case K::FlagTouch:
-      return "flagtouch";
-    case K::RedFlagCaptured:
-      return "redflagcaptured";
-    case K::BlueFlagCaptured:
-      return "blueflagcaptured";
-    case K::FlagReturned:
-      return "flagreturned";
-    case K::TeamJoin:
-      return "teamjoin";
+    case K::Chatter: return "chatter";
+    case K::TeamChatter: return "teamchatter";
+    case K::Death: return "death";
+    case K::Nothing: return "nothing";
+    case K::EnvKill: return "env_kill";
+    case K::TurretKill: return "turretkill";
+    case K::Kill: return "kill";
+    case K::TeamKill: return "teamkill";
+    case K::Generator: return "generator";
+    case K::GameEntered: return "gameentered";
+    case K::CDrop: return "cdrop";
+    case K::MatchStart: return "matchstart";
+    case K::MatchEnd: return "matchend";
+    case K::SpawnMap: return "spawnmap";
+    case K::BlueTaken: return "bluetaken";
+    case K::RedTaken: return "redtaken";
+    case K::BlueDropped: return "bluedropped";
+    case K::RedDropped: return "reddropped";
+    case K::CarrierKill: return "carrierkill";
+    case K::FlagDefend: return "flagdefend";
+    case K::EscortAssist: return "escortassist";
+    case K::FlagTouch: return "flagtouch";
+    case K::RedFlagCaptured: return "redflagcaptured";
+    case K::BlueFlagCaptured: return "blueflagcaptured";
+    case K::FlagReturned: return "flagreturned";
+    case K::TeamJoin: return "teamjoin";
   }
   return {};
 }

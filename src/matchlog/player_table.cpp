@@ -65,7 +65,7 @@ PlayerRecord cutPlayerReference(std::string_view text) {
   std::size_t firstCl = npos;
   std::size_t spacedCl = npos;
   bool spacedPl = false;
-  for (std::size_t at = 0; !spacedPl;) {
+  for (std::size_t at = 0; !spacedPl && at < text.size();) {
     const void* open = std::memchr(text.data() + at, '(', text.size() - at);
     if (!open) break;
     at = static_cast<const char*>(open) - text.data();

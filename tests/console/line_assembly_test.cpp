@@ -103,6 +103,11 @@ const Case kCases[] = {
      {"Enter Password:", " "},
      {"Enter Password:", "Enter Password: "},
      {"Enter Password: "}},
+    {"empty_chunk_still_ends_a_chunk",
+     loggingIn(),
+     {"Enter Password:", ""},
+     {"Enter Password:", "Enter Password:"},
+     {"Enter Password:"}},
     {"command_prompt_while_logging_in",
      loggingIn(),
      {"Welcome\r\n%"},
@@ -149,6 +154,15 @@ TEST(LineAssemblyCap, line_end_keeps_400_lines_before_the_new_current_line) {
   EXPECT_EQ(run.display.line(399), "line 449");
   EXPECT_EQ(run.display.lastLine(), "");
   EXPECT_EQ(run.handler.lines.size(), 450u);
+}
+
+TEST(LineAssemblySession, a_chunk_without_bytes_changes_nothing) {
+  Console run({});
+  run.assembler.EvaluateLine(std::string_view{});
+  run.feed({"ab\r"});
+  run.assembler.EvaluateLine(std::string_view{});
+  run.feed({"\ncd\r\n"});
+  EXPECT_EQ(run.handler.lines, (Lines{"ab", "cd"}));
 }
 
 TEST(LineAssemblySession, a_new_session_drops_the_unfinished_line) {

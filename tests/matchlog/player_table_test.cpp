@@ -291,14 +291,10 @@ TEST_F(Table, lookups_agree_with_a_scan_through_adds_drops_and_sorts) {
       case 1:
       case 2:
       case 3:
-      case 4:
-        add("P" + clientId, clientId);
-        break;
+      case 4: add("P" + clientId, clientId); break;
       case 5:
       case 6:
-      case 7:
-        players.DropDaddler(ref(std::string(kDisconnect), clientId));
-        break;
+      case 7: players.DropDaddler(ref(std::string(kDisconnect), clientId)); break;
       case 8: {
         const int index = scan(clientId);
         if (index > 0) players.entry(index).Kills = static_cast<std::int32_t>(random() % 50);
