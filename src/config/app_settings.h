@@ -1,0 +1,48 @@
+// The in-memory settings of the [data] section: one field per key, named by the key. Numbers
+// are kept as the user typed them; each reader converts them with its own fallback.
+#pragma once
+
+#include <string>
+
+namespace config {
+
+struct AppSettings {
+  std::string ircserver = "127.0.0.1";
+  std::string ircserverport = "6667";
+  std::string nick = "BotNick";
+  std::string altnick = "Alt|Nick";
+  std::string channel = "#tfcmatch";
+  std::string server = "127.0.0.1";
+  std::string rconport = "28000";
+  std::string rconpassword;  // plain in memory; protected in the file
+  std::string rconcmd;
+  std::string myip;
+  std::string reconnectdelay = "25";
+  std::string t2reconnectdelay = "20";
+  std::string autojoindelay = "10";
+  std::string minchars = "0";
+  std::string minutes = "2";
+  std::string favindex = "-1";
+
+  bool autoresolve = true;
+  bool ircreconnect = true;
+  bool t2reconnect = true;
+  bool autojoin = true;
+  // Report flags: which events are announced.
+  bool enemykills = true;
+  bool teamkills = true;
+  bool selfkills = true;
+  bool envkills = true;
+  bool teamchanges = true;
+  bool generator = true;
+  bool flagmessages = true;
+  bool publicchatter = true;
+  bool teamchatter = true;
+  bool wavchatter = true;
+  bool sounds = false;
+  bool joinsdisc = true;
+  // "false" leaves the channel topic to the channel's operators.
+  bool settopic = true;
+};
+
+}  // namespace config
