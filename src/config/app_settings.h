@@ -43,6 +43,8 @@ struct AppSettings {
   bool joinsdisc = true;
   // "false" leaves the channel topic to the channel's operators.
   bool settopic = true;
+
+  bool operator==(const AppSettings&) const = default;
 };
 
 }  // namespace config

@@ -1,0 +1,353 @@
+#include "config/settings_file.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "config/settings_path.h"
+#include "platform/ini_file.h"
+#include "platform/private_file.h"
+#include "platform/secret_box.h"
+#include "platform/whole_number.h"
+
+namespace config {
+namespace {
+
+using platform::IniFile;
+using platform::SecretBox;
+
+constexpr std::string_view kData = "data";
+constexpr std::string_view kPlacementSection = "Windows";
+constexpr std::string_view kPlacementKey = "MainForm";
+constexpr int kMaxFavorites = 100;
+
+constexpr std::array<std::string_view, 20> kTeamColumnSuffixes = {
+    "name", "tot", "off", "def", "c",  "k",  "tu", "d",  "tk",  "sk",
+    "ea",   "ck",  "fr",  "fd",  "gd", "gr", "gk", "ip", "cid", "pid"};
+constexpr std::array<std::string_view, 4> kNoTeamColumnSuffixes = {"name", "ip", "cid", "pid"};
+
+struct TextKey {
+  std::string_view key;
+  std::string AppSettings::*field;
+};
+
+// The [data] texts before and after the admin password, in the order of loading.
+constexpr std::array<TextKey, 7> kConnectionKeys = {{
+    {"ircserver", &AppSettings::ircserver},
+    {"ircserverport", &AppSettings::ircserverport},
+    {"nick", &AppSettings::nick},
+    {"altnick", &AppSettings::altnick},
+    {"channel", &AppSettings::channel},
+    {"server", &AppSettings::server},
+    {"rconport", &AppSettings::rconport},
+}};
+constexpr std::array<TextKey, 5> kTimingKeys = {{
+    {"reconnectdelay", &AppSettings::reconnectdelay},
+    {"t2reconnectdelay", &AppSettings::t2reconnectdelay},
+    {"autojoindelay", &AppSettings::autojoindelay},
+    {"minchars", &AppSettings::minchars},
+    {"minutes", &AppSettings::minutes},
+}};
+
+struct FlagKey {
+  std::string_view key;
+  bool AppSettings::*field;
+};
+
+constexpr std::array<FlagKey, 17> kFlags = {{
+    {"autoresolve", &AppSettings::autoresolve},
+    {"ircreconnect", &AppSettings::ircreconnect},
+    {"t2reconnect", &AppSettings::t2reconnect},
+    {"autojoin", &AppSettings::autojoin},
+    {"enemykills", &AppSettings::enemykills},
+    {"teamkills", &AppSettings::teamkills},
+    {"selfkills", &AppSettings::selfkills},
+    {"envkills", &AppSettings::envkills},
+    {"teamchanges", &AppSettings::teamchanges},
+    {"generator", &AppSettings::generator},
+    {"flagmessages", &AppSettings::flagmessages},
+    {"publicchatter", &AppSettings::publicchatter},
+    {"teamchatter", &AppSettings::teamchatter},
+    {"wavchatter", &AppSettings::wavchatter},
+    {"sounds", &AppSettings::sounds},
+    {"joinsdisc", &AppSettings::joinsdisc},
+    {"settopic", &AppSettings::settopic},
+}};
+
+struct WindowSection {
+  std::string_view section;
+  WindowGeometry StoredSettings::*field;
+};
+
+constexpr std::array<WindowSection, 4> kWindows = {{
+    {"win_irc", &StoredSettings::winIrc},
+    {"win_tfc", &StoredSettings::winTfc},
+    {"win_grid", &StoredSettings::winGrid},
+    {"win_setup", &StoredSettings::winSetup},
+}};
+
+constexpr std::string_view kFavoritePrefix = "favorite ";
+
+std::string favoriteSection(int n) {
+  return std::string(kFavoritePrefix) + std::to_string(n);
+}
+
+// N of a section named as favoriteSection(N) names it (letter case aside), else nothing.
+std::optional<int> favoriteNumber(std::string_view section) {
+  if (section.size() <= kFavoritePrefix.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kFavoritePrefix.size(); ++i) {
+    const char c = section[i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kFavoritePrefix[i]) return std::nullopt;
+  }
+  const std::string_view digits = section.substr(kFavoritePrefix.size());
+  const std::optional<int> n = platform::parseWholeNumber(digits);
+  if (!n || std::to_string(*n) != digits) return std::nullopt;
+  return n;
+}
+
+const char* flagText(bool set) {
+  return set ? "true" : "false";
+}
+
+// A whole number, or the key's default when the text is not one.
+int readNumber(const IniFile& file, std::string_view section, std::string_view key,
+               int defaultValue) {
+  return platform::parseWholeNumber(file.readText(section, key, std::to_string(defaultValue)))
+      .value_or(defaultValue);
+}
+
+// Opens protected passwords with the key file, which is read at the first one met.
+class PasswordReader {
+ public:
+  explicit PasswordReader(std::string keyPath) : keyPath_(std::move(keyPath)) {}
+
+  struct Password {
+    std::string plain;
+    std::string unreadable;  // the stored text, when it is protected and cannot be opened
+  };
+
+  Password read(const IniFile& file, std::string_view section, std::string_view key) {
+    std::string stored = file.value(section, key).value_or("");
+    if (!SecretBox::isProtected(stored)) {
+      if (stored.size() > IniFile::kValueLimit) stored.resize(IniFile::kValueLimit);
+      return {std::move(stored), {}};
+    }
+    if (!keyRead_) {
+      keyRead_ = true;
+      box_ = platform::readKeyFile(keyPath_).box;
+    }
+    if (box_) {
+      if (auto plain = box_->unprotect(stored)) return {std::move(*plain), {}};
+    }
+    return {{}, std::move(stored)};
+  }
+
+ private:
+  std::string keyPath_;
+  bool keyRead_ = false;
+  std::optional<SecretBox> box_;
+};
+
+constexpr std::string_view kUndecryptable = "cannot be decrypted (key file missing or changed)";
+
+void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings& loaded) {
+  StoredSettings& settings = loaded.settings;
+  AppSettings& data = settings.data;
+
+  LoadWindowPlacement(file, kPlacementSection, kPlacementKey, settings.mainWindow);
+
+  for (const TextKey& text : kConnectionKeys) {
+    data.*text.field = file.readText(kData, text.key, data.*text.field);
+  }
+  PasswordReader::Password admin = passwords.read(file, kData, "rconpassword");
+  data.rconpassword = std::move(admin.plain);
+  settings.unreadableRconpassword = std::move(admin.unreadable);
+  if (!settings.unreadableRconpassword.empty()) {
+    loaded.notices.push_back("stored admin password " + std::string(kUndecryptable) +
+                             "; enter it again in Setup");
+  }
+  for (const TextKey& text : kTimingKeys) {
+    data.*text.field = file.readText(kData, text.key, data.*text.field);
+  }
+
+  const int count =
+      std::clamp(readNumber(file, "favorites", "favoritescount", 0), 0, kMaxFavorites);
+  data.rconcmd = file.readText(kData, "rconcmd", data.rconcmd);
+  const std::string favindex = file.readText(kData, "favindex", data.favindex);
+  if (platform::parseWholeNumber(favindex)) data.favindex = favindex;
+  for (int n = 1; n <= count; ++n) {
+    const std::string section = favoriteSection(n);
+    FavoritesRecord favorite;
+    favorite.name = file.readText(section, "name", "unnamed");
+    favorite.ip = file.readText(section, "ip", "127.0.0.1");
+    favorite.port = file.readText(section, "port", "27015");
+    PasswordReader::Password rcon = passwords.read(file, section, "rcon");
+    favorite.rcon = std::move(rcon.plain);
+    favorite.unreadableRcon = std::move(rcon.unreadable);
+    if (!favorite.unreadableRcon.empty()) {
+      loaded.notices.push_back("stored admin password of favourite " + std::to_string(n) + " (" +
+                               favorite.name + ") " + std::string(kUndecryptable) +
+                               "; enter it again with Edit in Favorites");
+    }
+    settings.favorites.push_back(std::move(favorite));
+  }
+
+  auto readWidths = [&](std::string_view section, const std::string& prefix,
+                        std::vector<int>& widths, const auto& suffixes) {
+    for (std::size_t column = 0; column < suffixes.size(); ++column) {
+      widths[column] =
+          readNumber(file, section, prefix + std::string(suffixes[column]), widths[column]);
+    }
+  };
+  readWidths("gridblue", "blue_colwidth_", settings.gridBlue, kTeamColumnSuffixes);
+  readWidths("gridred", "red_colwidth_", settings.gridRed, kTeamColumnSuffixes);
+  readWidths("gridnoteam", "colwidth_", settings.gridNoTeam, kNoTeamColumnSuffixes);
+
+  for (const FlagKey& flag : kFlags) {
+    // Anything but the exact text "false" counts as set.
+    data.*flag.field = file.readText(kData, flag.key, flagText(data.*flag.field)) != "false";
+  }
+
+  for (const WindowSection& window : kWindows) {
+    WindowGeometry& geometry = settings.*window.field;
+    geometry.left = readNumber(file, window.section, "left", geometry.left);
+    geometry.top = readNumber(file, window.section, "top", geometry.top);
+    if (window.field == &StoredSettings::winSetup) continue;  // the dialog keeps its own size
+    geometry.height = readNumber(file, window.section, "height", geometry.height);
+    geometry.width = readNumber(file, window.section, "width", geometry.width);
+  }
+
+  // The local address list is filled later from this text and autoresolve.
+  data.myip = file.readText(kData, "myip", data.myip);
+}
+
+// The key for protecting: the one in the key file, or a new one written there when there is
+// none that could open anything.
+std::optional<std::string> keyForSaving(const std::string& keyPath, std::optional<SecretBox>& box) {
+  platform::KeyFileRead key = platform::readKeyFile(keyPath);
+  switch (key.status) {
+    case platform::KeyFileRead::Status::loaded: box = std::move(key.box); return std::nullopt;
+    case platform::KeyFileRead::Status::unreadable: return key.reason;
+    case platform::KeyFileRead::Status::missing:
+    case platform::KeyFileRead::Status::notAKey: break;
+  }
+  box = SecretBox::generate();
+  return platform::writeKeyFile(keyPath, *box);
+}
+
+// An empty password is stored empty; one that could not be opened stays as it was stored.
+std::string storedPassword(const std::string& plain, const std::string& unreadable,
+                           const std::optional<SecretBox>& box) {
+  if (!plain.empty()) return box->protect(plain);
+  return unreadable;
+}
+
+void writeSettings(IniFile& file, const StoredSettings& settings,
+                   const FavoritesListState& favoritesList, const std::optional<SecretBox>& box) {
+  const AppSettings& data = settings.data;
+  SaveWindowPlacement(file, kPlacementSection, kPlacementKey, settings.mainWindow);
+
+  for (const TextKey& text : kConnectionKeys) file.writeText(kData, text.key, data.*text.field);
+  file.writeText(kData, "rconpassword",
+                 storedPassword(data.rconpassword, settings.unreadableRconpassword, box));
+  file.writeText(kData, "rconcmd", data.rconcmd);
+  file.writeText(kData, "myip", data.myip);
+  for (const TextKey& text : kTimingKeys) file.writeText(kData, text.key, data.*text.field);
+  // A list that was never built has no selection of its own: the loaded one stays.
+  file.writeText(kData, "favindex",
+                 favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
+
+  const int count = static_cast<int>(settings.favorites.size());
+  file.writeText("favorites", "favoritescount", std::to_string(count));
+  for (int n = 1; n <= count; ++n) {
+    const FavoritesRecord& favorite = settings.favorites[n - 1];
+    const std::string section = favoriteSection(n);
+    file.writeText(section, "name", favorite.name);
+    file.writeText(section, "ip", favorite.ip);
+    file.writeText(section, "port", favorite.port);
+    file.writeText(section, "rcon", storedPassword(favorite.rcon, favorite.unreadableRcon, box));
+  }
+  // Sections of an earlier, longer list stay, but without the password of a deleted entry.
+  for (const std::string& section : file.sectionNames()) {
+    const std::optional<int> n = favoriteNumber(section);
+    if (!n || *n <= count) continue;
+    if (!file.value(section, "rcon").value_or("").empty()) file.writeText(section, "rcon", "");
+  }
+
+  auto writeWidths = [&](std::string_view section, const std::string& prefix,
+                         const std::vector<int>& widths, const std::vector<int>& defaults) {
+    for (std::size_t column = 0; column < kTeamColumnSuffixes.size(); ++column) {
+      const int width = column < widths.size() ? widths[column] : defaults[column];
+      file.writeText(section, prefix + std::string(kTeamColumnSuffixes[column]),
+                     std::to_string(width));
+    }
+  };
+  writeWidths("gridblue", "blue_colwidth_", settings.gridBlue, defaultTeamGridWidths());
+  writeWidths("gridred", "red_colwidth_", settings.gridRed, defaultTeamGridWidths());
+
+  for (const WindowSection& window : kWindows) {
+    const WindowGeometry& geometry = settings.*window.field;
+    // A child window dragged past the top or left edge is stored at the edge.
+    file.writeText(window.section, "left", std::to_string(std::max(geometry.left, 0)));
+    file.writeText(window.section, "top", std::to_string(std::max(geometry.top, 0)));
+    file.writeText(window.section, "height", std::to_string(geometry.height));
+    file.writeText(window.section, "width", std::to_string(geometry.width));
+  }
+
+  for (const FlagKey& flag : kFlags) file.writeText(kData, flag.key, flagText(data.*flag.field));
+}
+
+bool needsKey(const StoredSettings& settings) {
+  if (!settings.data.rconpassword.empty()) return true;
+  return std::any_of(settings.favorites.begin(), settings.favorites.end(),
+                     [](const FavoritesRecord& favorite) { return !favorite.rcon.empty(); });
+}
+
+std::string writeError(const std::string& path, const std::string& reason) {
+  return "cannot write settings: " + path + ": " + reason;
+}
+
+}  // namespace
+
+const std::vector<int>& defaultTeamGridWidths() {
+  static const std::vector<int> widths = {97, 23, 23, 23, 16, 16, 16, 16, 16, 16,
+                                          16, 16, 16, 16, 16, 16, 16, 95, 74, 74};
+  return widths;
+}
+
+const std::vector<int>& defaultNoTeamGridWidths() {
+  static const std::vector<int> widths = {97, 95, 74, 74};
+  return widths;
+}
+
+LoadedSettings LoadSettings(const std::string& path) {
+  LoadedSettings loaded;
+  const platform::FileRead read = platform::readWholeFile(path);
+  if (read.status == platform::FileRead::Status::failed) {
+    loaded.error = "cannot read settings: " + path + ": " + read.reason;
+    return loaded;
+  }
+  const IniFile file = IniFile::parse(read.bytes);
+  PasswordReader passwords(keyFilePath(path));
+  readSettings(file, passwords, loaded);
+  return loaded;
+}
+
+std::optional<std::string> SaveSettings(const std::string& path, const StoredSettings& settings,
+                                        const FavoritesListState& favoritesList) {
+  // The file as it is now, so that lines added by hand during the run are kept too.
+  const platform::FileRead read = platform::readWholeFile(path);
+  if (read.status == platform::FileRead::Status::failed) return writeError(path, read.reason);
+  IniFile file = IniFile::parse(read.bytes);
+
+  std::optional<SecretBox> box;
+  if (needsKey(settings)) {
+    const std::string keyPath = keyFilePath(path);
+    if (auto reason = keyForSaving(keyPath, box)) return writeError(keyPath, *reason);
+  }
+  writeSettings(file, settings, favoritesList, box);
+  if (auto reason = platform::writePrivateFile(path, file.text())) return writeError(path, *reason);
+  return std::nullopt;
+}
+
+}  // namespace config

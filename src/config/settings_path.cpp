@@ -1,0 +1,42 @@
+#include "config/settings_path.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace config {
+namespace {
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace
+
+std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view home) {
+  std::string directory;
+  if (xdgConfigHome.starts_with('/')) {
+    directory = xdgConfigHome;
+  } else {
+    directory = std::string(home) + "/.config";
+  }
+  return directory + "/vexmoor/vexmoor.ini";
+}
+
+std::string defaultSettingsPath() {
+  std::string_view home = environment("HOME");
+  if (home.empty()) {
+    const passwd* user = ::getpwuid(::getuid());
+    if (user && user->pw_dir) home = user->pw_dir;
+  }
+  if (home.empty()) home = ".";
+  return settingsPathFor(environment("XDG_CONFIG_HOME"), home);
+}
+
+std::string keyFilePath(const std::string& settingsPath) {
+  return settingsPath + ".key";
+}
+
+}  // namespace config

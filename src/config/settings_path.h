@@ -1,0 +1,18 @@
+// Where the settings file and its key file live.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace config {
+
+// $XDG_CONFIG_HOME/vexmoor/vexmoor.ini, or ~/.config/vexmoor/vexmoor.ini when that variable is
+// unset, empty or not an absolute path.
+std::string defaultSettingsPath();
+// The same rule on given values of XDG_CONFIG_HOME and HOME.
+std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view home);
+
+// The key that protects the stored passwords: the settings file's path with ".key" added.
+std::string keyFilePath(const std::string& settingsPath);
+
+}  // namespace config
