@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "console/line_assembly.h"
-#include "match_log.h"
-#include "matchlog/classifier.h"
-#include "matchlog/match_events.h"
+#include "generated_log.h"
+#include "matchlog/match_log.h"
+#include "platform/testing/manual_clock.h"
 
 namespace {
 
@@ -101,16 +101,17 @@ class ByteLoopSplitter {
 
 // The console side as a live session past its start-up wires it: lines into Parse.
 struct ConsolePath : console::LineHandler {
-  matchlog::ServerPicture server;
-  matchlog::PlayerTable players{server};
-  matchlog::MatchEvents events{players};
-  matchlog::Classifier classifier{events};
+  platform::ManualClock clock;
+  config::AppSettings settings;
+  matchlog::MatchLog log{clock, settings};
   console::SessionFlags flags;
   console::ConsoleDisplay display;
   console::LineAssembler assembler{display, flags, *this};
   std::size_t announced = 0;
 
-  void Investigate(std::string_view line) override { announced += classifier.Parse(line).size(); }
+  void Investigate(std::string_view line) override {
+    announced += log.classifier.Parse(line).size();
+  }
   void feed(const bench::MatchLog& log) {
     for (const std::string& chunk : log.chunks) assembler.EvaluateLine(chunk);
   }
@@ -237,14 +238,26 @@ class RateReporter : public benchmark::ConsoleReporter {
 
 // Lines that match no event must cost no heap allocation once the path is warm.
 bool checkAllocations() {
-  const bench::MatchLog log = bench::generateMatchLog(20'000, 1.0);
+  const bench::MatchLog generated = bench::generateMatchLog(20'000, 1.0);
+  bench::MatchLog log;  // only the lines that match no event, cut into the same chunk sizes
+  std::string bytes;
+  MemchrSplitter splitter;
+  for (const std::string& chunk : generated.chunks) {
+    splitter.feed(chunk, [&](std::string_view line) {
+      if (matchlog::findEventRow(line) >= 0) return;
+      bytes.append(line).append("\r\n");
+      ++log.lineCount;
+    });
+  }
+  for (std::size_t at = 0; at < bytes.size(); at += 1460)
+    log.chunks.push_back(bytes.substr(at, 1460));
   ConsolePath path;
   path.feed(log);  // warm: display ring and pending line reach their sizes
   const long before = allocations.load();
   path.feed(log);
   const long made = allocations.load() - before;
-  std::printf("allocations on %zu unmatched lines: %ld (%.4f per line, target 0)\n",
-              log.unmatchedCount, made, double(made) / double(log.unmatchedCount));
+  std::printf("allocations on %zu unmatched lines: %ld (%.4f per line, target 0)\n", log.lineCount,
+              made, double(made) / double(log.lineCount));
   return made == 0;
 }
 

@@ -1,19 +1,42 @@
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/replay.h"
 #include "app/version.h"
+#include "platform/whole_number.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: vexmoor [--help] [--version]\n"
-    "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n";
+    "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids]\n"
+    "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n"
+    "  --replay FILE  print what the channel would have received for a recorded console\n"
+    "                 stream (post: and topic: lines), without connecting anywhere\n"
+    "  --config PATH  the settings file (default $XDG_CONFIG_HOME/vexmoor/vexmoor.ini)\n"
+    "  --step-ms N    replay: clock milliseconds after each line (default 1000)\n"
+    "  --grids        replay: print the player grids at the end\n";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "vexmoor: %s; see vexmoor --help\n", message.c_str());
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<app::ReplayOptions> replay;
+  std::optional<std::string> configPath;
+  std::optional<int> stepMs;
+  bool grids = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
     if (arg == "--version") {
       std::printf("%.*s %.*s (%.*s)\n", int(app::kTitle.size()), app::kTitle.data(),
                   int(app::kVersion.size()), app::kVersion.data(), int(app::kBuild.size()),
@@ -24,9 +47,33 @@ int main(int argc, char** argv) {
       std::fputs(kUsage.data(), stdout);
       return 0;
     }
-    std::fprintf(stderr, "vexmoor: unknown argument '%s'; see vexmoor --help\n", argv[i]);
-    return 2;
+    if (arg == "--replay" || arg == "--config" || arg == "--step-ms") {
+      const std::optional<std::string> given = value();
+      if (!given) return usageError(std::string(arg) + " needs a value");
+      if (arg == "--replay") {
+        replay = app::ReplayOptions{*given, {}, 1000, false};
+      } else if (arg == "--config") {
+        configPath = *given;
+      } else {
+        const std::optional<std::int32_t> ms = platform::parseWholeNumber(*given);
+        if (!ms || *ms < 0) return usageError("--step-ms needs a whole number of 0 or more");
+        stepMs = *ms;
+      }
+      continue;
+    }
+    if (arg == "--grids") {
+      grids = true;
+      continue;
+    }
+    return usageError("unknown argument '" + std::string(arg) + "'");
   }
+  if (replay) {
+    replay->configPath = configPath;
+    replay->stepMs = stepMs.value_or(1000);
+    replay->grids = grids;
+    return app::runReplay(*replay, stdout, stderr);
+  }
+  if (stepMs || grids) return usageError("--step-ms and --grids go with --replay");
   std::fputs("vexmoor: the window program is not part of this build yet; see vexmoor --help\n",
              stderr);
   return 2;

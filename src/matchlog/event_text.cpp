@@ -67,3 +67,83 @@ PlayerRecord dropReference(std::string_view text) {
 }
 
 }  // namespace matchlog
+
+namespace matchlog {
+
+std::string_view weaponWord(std::string_view text) {
+  constexpr std::string_view kUsing = " using ";
+  const std::size_t at = text.find(kUsing);
+  return at == std::string_view::npos ? std::string_view{} : text.substr(at + kUsing.size());
+}
+
+std::string_view weaponPhrase(std::string_view word) {
+  struct Phrase {
+    std::string_view word;
+    std::string_view phrase;
+  };
+  static constexpr Phrase kPhrases[] = {
+      {"missile", "a Homo Missile"},   {"disc", "a spinfusor"},    {"laser", "his laser"},
+      {"shocklance", "a shocklance"},  {"chaingun", "a chaingun"}, {"blaster", "a blaster"},
+      {"plasma", "a plasma gun"},      {"grenade", "his grenade"}, {"mortar", "a mortar"},
+      {"vehicle", "his front bumper"}, {"mine", "his mine"},
+  };
+  for (const Phrase& p : kPhrases) {
+    if (p.word == word) return p.phrase;
+  }
+  return word;
+}
+
+std::string suicideMeans(std::string_view text) {
+  // The means stands between the marker's "(" and the line's last character.
+  auto between = [&](std::string_view marker) {
+    const std::size_t at = text.find(marker);
+    if (at == std::string_view::npos) return std::string();
+    std::string_view rest = text.substr(at + marker.size());
+    if (!rest.empty()) rest.remove_suffix(1);
+    return std::string(rest);
+  };
+  if (text.find(" killed self ") != std::string_view::npos) return between("self (");
+  if (text.find(" committed suicide ") != std::string_view::npos) return between("cide (");
+  if (text.find(" selfkilled ") != std::string_view::npos) return "turret";
+  return {};
+}
+
+std::string chatText(std::string_view text, std::string_view pattern) {
+  if (pattern.find("_canned_") != std::string_view::npos) {
+    const std::size_t sound = text.rfind('~');
+    text = sound == std::string_view::npos ? std::string_view{} : text.substr(0, sound);
+  }
+  const std::size_t at = text.find(pattern);
+  return at == std::string_view::npos ? std::string()
+                                      : std::string(text.substr(at + pattern.size()));
+}
+
+std::string_view textAfterColon(std::string_view text) {
+  const std::size_t at = text.find(": ");
+  return at == std::string_view::npos ? std::string_view{} : text.substr(at + 2);
+}
+
+std::string fillMessage(std::string_view message, std::string_view value) {
+  std::string filled(message);
+  if (const std::size_t at = filled.find("%s"); at != std::string::npos) {
+    filled.replace(at, 2, value);
+  }
+  return filled;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
+  if (lowerNeedle.size() > text.size()) return false;
+  for (std::size_t start = 0; start + lowerNeedle.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < lowerNeedle.size()) {
+      char c = text[start + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != lowerNeedle[i]) break;
+      ++i;
+    }
+    if (i == lowerNeedle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace matchlog

@@ -1,7 +1,9 @@
-// Pure cuts of the pieces an event line names: the text in front of a second player, the
-// client references of connect and drop lines. Positions follow the console's fixed layouts.
+// Pure cuts and texts of event lines: the text in front of a second player, the client
+// references of connect and drop lines, weapon phrases, chat texts, suicide means; and the
+// "%s" formatting of the event table's messages. Positions follow the console's layouts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "matchlog/player_table.h"
@@ -28,5 +30,25 @@ PlayerRecord connectReference(std::string_view text);
 
 // "CDROP: <id> IP:..." (or " IPX:"): a lookup-only reference of the client that left.
 PlayerRecord dropReference(std::string_view text);
+
+// The weapon word after " using " and the words the announcement says for it.
+std::string_view weaponWord(std::string_view text);
+std::string_view weaponPhrase(std::string_view word);
+
+// What a suicide was done with: the word in the parentheses of " killed self (...)" or
+// " committed suicide (...)", or "turret" for " selfkilled ".
+std::string suicideMeans(std::string_view text);
+
+// The chat text after the row's pattern; a canned line loses its sound part from the last "~".
+std::string chatText(std::string_view text, std::string_view pattern);
+
+// The text after the first ": ": the mission name of a mission load line.
+std::string_view textAfterColon(std::string_view text);
+
+// The message with the first "%s" replaced by value.
+std::string fillMessage(std::string_view message, std::string_view value);
+
+// Lower-case ASCII letters, other bytes as they are.
+bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle);
 
 }  // namespace matchlog

@@ -1,68 +1,332 @@
 #include "matchlog/match_events.h"
 
+#include <cstdio>
+
 #include "matchlog/event_text.h"
 
 namespace matchlog {
+namespace {
 
-int MatchEvents::firstPlayer(const EventLine& line) {
-  return players_.DaddlerPosition(players_.ParsePlayer(line.text), true);
+constexpr std::string_view kBold = "\x02";
+constexpr std::string_view kBlueBold =
+    "\x02\x03"
+    "0,02";
+constexpr std::string_view kRedBold =
+    "\x02\x03"
+    "0,04";
+
+// Rows of the event table whose handling differs within a kind.
+constexpr int kObserverModeRow = 4;
+constexpr int kVehicleKillRow = 21;
+constexpr int kDisconnectRow = 47;
+constexpr int kSwitchToTeam1Row = 53;
+
+std::string number(std::int32_t value) {
+  return std::to_string(value);
 }
 
-void MatchEvents::victimAndKiller(const EventLine& line, std::string_view killerPart) {
-  const PlayerRecord victim = players_.ParsePlayer(line.text);
-  const PlayerRecord killer = players_.ParsePlayer(killerPart);
-  players_.DaddlerPosition(victim, true);
-  players_.DaddlerPosition(killer, true);
+std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(sum);
 }
 
-std::string MatchEvents::chatter(const EventLine& line) {
-  firstPlayer(line);
+// Joins texts into one announcement.
+template <typename... Parts>
+std::string join(const Parts&... parts) {
+  std::string text;
+  text.reserve((std::string_view(parts).size() + ...));
+  (text.append(parts), ...);
+  return text;
+}
+
+// "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_".
+std::string statisticsLine(std::string_view colour, const DaddlerType& e) {
+  std::string line(colour);
+  std::string name = e.Name.substr(0, 30);
+  name.resize(30, ' ');
+  line += name;
+  const std::int32_t values[] = {e.total(),     e.Offense,       e.Defense,      e.Captures,
+                                 e.Kills,       e.TurretKills,   e.Deaths,       e.TeamKillCount,
+                                 e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
+                                 e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
+  for (std::int32_t value : values) {
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "|%3d", static_cast<int>(value));
+    line += cell;
+  }
+  line += "|\x03";
+  for (char& c : line) {
+    if (c == ' ') c = '_';
+  }
+  return line;
+}
+
+}  // namespace
+
+MatchEvents::MatchEvents(PlayerTable& players, ServerPicture& server, MatchState& match,
+                         MatchTimers& timers, SoundCues& sounds,
+                         const config::AppSettings& settings)
+    : players_(players),
+      server_(server),
+      match_(match),
+      timers_(timers),
+      sounds_(sounds),
+      settings_(settings) {}
+
+void MatchEvents::notifyStatus() {
+  if (statusChanged) statusChanged();
+}
+
+MatchEvents::Found MatchEvents::findOrAdd(std::string_view text) {
+  PlayerRecord ref = players_.ParsePlayer(text);
+  const int index = players_.DaddlerPosition(ref, true);
+  return {std::move(ref), index};
+}
+
+std::string MatchEvents::deathResult(const PlayerRecord& victim, std::string announcement,
+                                     bool announce) {
+  std::string dropped = CarrierDropped(victim, announcement);
+  if (!dropped.empty()) return dropped;
+  return announce ? announcement : std::string();
+}
+
+// ---- Match-wide operations
+
+void MatchEvents::MissionLoaded(std::string_view name) {
+  server_.MissionName = name;
+  match_.CaptureValue = 100;
+  if (!name.empty() && settings_.sounds) sounds_.fill(1, join("tfc_", name, ".wav"), 500);
+  timers_.MapChanged->setInterval(15000);
+  timers_.MapChanged->restart();
+  notifyStatus();
+}
+
+void MatchEvents::ResetMatch() {
+  match_.TeamCapturePoints = {};
+  match_.TeamTouchPoints = {};
+  match_.FinalScoreDone = false;
+  match_.ScoreChanged = false;
+  for (std::string* text :
+       {&match_.RedFlagCarrier, &match_.BlueFlagCarrier, &match_.RedFlagTaker,
+        &match_.BlueFlagTaker, &match_.RedFlagDropper, &match_.BlueFlagDropper, &match_.LastChat}) {
+    text->clear();
+  }
+  timers_.TimerRedFlag->stop();
+  timers_.TimerBlueFlag->stop();
+  timers_.Min->stop();
+  match_.MatchMinutes = 0;
+}
+
+std::string MatchEvents::CarrierDropped(const PlayerRecord& ref, std::string_view text) {
+  if (!match_.RedFlagCarrier.empty() && match_.RedFlagCarrier == ref.ClientId) {
+    timers_.TimerRedFlag->start();
+    match_.RedFlagCarrier.clear();
+    match_.RedFlagDropper = ref.Name;
+    return join(kBlueBold, ref.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
+                "'s flag\x02\x03. ", text);
+  }
+  if (!match_.BlueFlagCarrier.empty() && match_.BlueFlagCarrier == ref.ClientId) {
+    timers_.TimerBlueFlag->start();
+    match_.BlueFlagCarrier.clear();
+    match_.BlueFlagDropper = ref.Name;
+    return join(kRedBold, ref.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
+                "'s flag\x02\x03. ", text);
+  }
   return {};
 }
 
-std::string MatchEvents::teamChatter(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+void MatchEvents::BuildFinalScore() {
+  match_.FinalScoreDone = true;
+  timers_.Min->stop();
+  std::vector<std::string>& lines = match_.StatLines;
+  lines.clear();
+  char head[64];
+  lines.push_back(
+      join("\x02"
+           "Final Score ",
+           server_.MissionName, " (", server_.MissionType,
+           ")\x02: \x03"
+           "0,02",
+           teamName(1), "\x03 \x02"));
+  std::snprintf(head, sizeof head, "%d", static_cast<int>(match_.teamScore(1)));
+  lines.back() += join(head,
+                       "\x02 - \x03"
+                       "0,04",
+                       teamName(2), "\x03 \x02");
+  std::snprintf(head, sizeof head, "%d", static_cast<int>(match_.teamScore(2)));
+  lines.back() += join(head, "\x02");
+
+  if (players_.DaddlerCount() > 0) {
+    const std::string separator =
+        "\x03"
+        "0,01------------------------------|---|---|---|---|---|---|---|---|---|---|---|"
+        "---|---|---|---|---|\x03";
+    lines.push_back(separator);
+    lines.push_back(
+        "\x03"
+        "0,01NAME__________________________|TOT|OFF|DEF|CAP|_K_|_TU|_D_|_TK|_SK|_EA|_CK|"
+        "_FR|_FD|_GD|_GR|_GK|\x03");
+    players_.SortDaddlers();
+    const auto linesOf = [&](auto inTeam, std::string_view colour) {
+      for (int index = 1; index <= players_.DaddlerCount(); ++index) {
+        const DaddlerType& e = players_.entry(index);
+        if (inTeam(e.Team)) lines.push_back(statisticsLine(colour, e));
+      }
+    };
+    linesOf([](const std::string& team) { return team == kBlueTeam; }, kBlueColor);
+    lines.push_back(separator);
+    linesOf([](const std::string& team) { return team == kRedTeam; }, kRedColor);
+    lines.push_back(separator);
+    linesOf([](const std::string& team) { return team == kObserverTeam || team.empty(); }, "");
+  }
+  match_.StatLinePos = 0;
+  timers_.OutputStatString->setInterval(3000);
+  timers_.OutputStatString->start();
 }
 
-std::string MatchEvents::death(const EventLine& line) {
-  firstPlayer(line);
-  return {};
-}
-
-std::string MatchEvents::envKill(const EventLine& line) {
-  firstPlayer(line);
-  return {};
-}
-
-std::string MatchEvents::turretKill(const EventLine& line) {
-  victimAndKiller(line, turretKillerText(line.text));
-  return {};
-}
+// ---- Kills and deaths
 
 std::string MatchEvents::kill(const EventLine& line) {
-  const PlayerRecord victim = players_.ParsePlayer(line.text);
-  const PlayerRecord killer = line.row().pattern == ") killed by "
-                                  ? players_.ParsePlayer(killerText(line.text))
-                                  : vehicleDriverReference(line.text);
-  players_.DaddlerPosition(killer, true);
-  players_.DaddlerPosition(victim, true);
-  return {};
+  PlayerRecord victim = players_.ParsePlayer(line.text);
+  PlayerRecord killer;
+  std::string_view weapon;
+  int killerIndex;
+  if (line.rowIndex == kVehicleKillRow) {
+    // The driver is known by the text after "controlled by" and named as the table names it.
+    killer = vehicleDriverReference(line.text);
+    killerIndex = players_.DaddlerPosition(killer, true);
+    killer.Name = players_.entry(killerIndex).Name;
+    weapon = "vehicle";
+  } else {
+    weapon = weaponWord(line.text);
+    killer = players_.ParsePlayer(killerText(line.text));
+    killerIndex = players_.DaddlerPosition(killer, true);
+  }
+  const int victimIndex = players_.DaddlerPosition(victim, true);
+  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
+  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
+  increment(players_.entry(killerIndex).Kills);
+  increment(players_.entry(victimIndex).Deaths);
+  const std::string victimScore = players_.UpdateScore(victimIndex);
+  const std::string killerScore = players_.UpdateScore(killerIndex);
+  std::string announcement =
+      join(kBold, killerColor, killer.Name, "\x02\x03 (", killerScore, " K:\x02",
+           number(players_.entry(killerIndex).Kills), "\x02) killed \x02", victimColor, victim.Name,
+           "\x02\x03 (", victimScore, " D:\x02", number(players_.entry(victimIndex).Deaths),
+           "\x02) with ", weaponPhrase(weapon));
+  std::string result = deathResult(victim, std::move(announcement), settings_.enemykills);
+  players_.UpdateGrid(victimIndex);
+  players_.UpdateGrid(killerIndex);
+  return result;
 }
 
 std::string MatchEvents::teamKill(const EventLine& line) {
-  victimAndKiller(line, teamKillerText(line.text));
-  return {};
+  const PlayerRecord victim = players_.ParsePlayer(line.text);
+  const PlayerRecord killer = players_.ParsePlayer(teamKillerText(line.text));
+  const int victimIndex = players_.DaddlerPosition(victim, true);
+  const int killerIndex = players_.DaddlerPosition(killer, true);
+  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
+  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
+  increment(players_.entry(victimIndex).Deaths);
+  increment(players_.entry(killerIndex).TeamKillCount);
+  const std::string victimScore = players_.UpdateScore(victimIndex);
+  const std::string killerScore = players_.UpdateScore(killerIndex);
+  players_.UpdateGrid(victimIndex);
+  players_.UpdateGrid(killerIndex);
+  std::string announcement =
+      join(kBold, killerColor, killer.Name, "\x03\x02 (", killerScore, " TK:\x02",
+           number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
+           victimColor, victim.Name, "\x03\x02 (", victimScore, " D:\x02",
+           number(players_.entry(victimIndex).Deaths), "\x02)");
+  return deathResult(victim, std::move(announcement), settings_.teamkills);
 }
 
-std::string MatchEvents::generator(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+std::string MatchEvents::turretKill(const EventLine& line) {
+  const PlayerRecord victim = players_.ParsePlayer(line.text);
+  const PlayerRecord killer = players_.ParsePlayer(turretKillerText(line.text));
+  const int victimIndex = players_.DaddlerPosition(victim, true);
+  const int killerIndex = players_.DaddlerPosition(killer, true);
+  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
+  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
+  increment(players_.entry(killerIndex).TurretKills);
+  increment(players_.entry(victimIndex).Deaths);
+  const std::string victimScore = players_.UpdateScore(victimIndex);
+  const std::string killerScore = players_.UpdateScore(killerIndex);
+  players_.UpdateGrid(victimIndex);
+  players_.UpdateGrid(killerIndex);
+  std::string announcement =
+      join(kBold, killerColor, killer.Name, "\x02\x03 (", killerScore, " TU:\x02",
+           number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", victimColor,
+           victim.Name, "\x02\x03 (", victimScore, " D:\x02",
+           number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
+  return deathResult(victim, std::move(announcement), settings_.envkills);
+}
+
+std::string MatchEvents::envKill(const EventLine& line) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));
+  increment(players_.entry(index).Deaths);
+  const std::string score = players_.UpdateScore(index);
+  players_.UpdateGrid(index);
+  std::string announcement = join(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
+                                  number(players_.entry(index).Deaths), "\x02) ", line.message());
+  return deathResult(ref, std::move(announcement), settings_.envkills);
+}
+
+std::string MatchEvents::death(const EventLine& line) {
+  const int row = line.rowIndex;
+  const bool leaveOrSwitchRow = row == kObserverModeRow || row == kDisconnectRow ||
+                                row == kSwitchToTeam1Row || row == kSwitchToTeam1Row + 1;
+  return leaveOrSwitchRow ? leaveOrSwitch(line) : suicide(line);
+}
+
+std::string MatchEvents::suicide(const EventLine& line) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));
+  increment(players_.entry(index).Suicides);
+  const std::string score = players_.UpdateScore(index);
+  players_.UpdateGrid(index);
+  std::string announcement =
+      join(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
+           number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
+  return deathResult(ref, std::move(announcement), settings_.selfkills);
+}
+
+// ---- Joins, leaves, team changes, chat
+
+std::string MatchEvents::leaveOrSwitch(const EventLine& line) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));  // the team being left
+  const std::string tag = join(kBold, color, ref.Name, "\x03\x02 ");
+  const bool quiet = timers_.OutputStatString->isRunning();
+  std::string announcement;
+  bool announce = false;
+  if (line.rowIndex == kDisconnectRow) {
+    players_.DropDaddler(ref);
+    announcement = join(tag, line.message(), " (P:\x02", number(players_.DaddlerCount()), "\x02)");
+    announce = settings_.joinsdisc && !quiet;
+  } else {
+    const bool toObserver = line.rowIndex == kObserverModeRow;
+    const int team = toObserver ? 0 : (line.rowIndex == kSwitchToTeam1Row ? 1 : 2);
+    players_.TeamChanged(ref, std::to_string(team));
+    announcement = toObserver ? join(tag, line.message())
+                              : join(tag, fillMessage(line.message(), teamName(team)));
+    announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
+  }
+  return deathResult(ref, std::move(announcement), announce);
 }
 
 std::string MatchEvents::gameEntered(const EventLine& line) {
-  players_.DaddlerPosition(connectReference(line.text), true);
-  return {};
+  const PlayerRecord client = connectReference(line.text);
+  players_.DaddlerPosition(client, true);
+  if (!settings_.joinsdisc) return {};
+  return join(
+      "\x02"
+      "Client ",
+      client.ClientId, "\x02 ", line.message(), " (P:\x02", number(players_.DaddlerCount()),
+      "\x02)");
 }
 
 std::string MatchEvents::cDrop(const EventLine& line) {
@@ -70,76 +334,232 @@ std::string MatchEvents::cDrop(const EventLine& line) {
   return {};
 }
 
-std::string MatchEvents::matchStart(const EventLine&) {
-  return {};
+std::string MatchEvents::teamJoin(const EventLine& line) {
+  const PlayerRecord ref = players_.ParsePlayer(line.text);
+  const int team = line.pattern()[13] - '0';
+  players_.TeamChanged(ref, std::to_string(team));
+  if (!settings_.teamchanges) return {};
+  return join(kBold, ref.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
+              "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
 }
 
-std::string MatchEvents::matchEnd(const EventLine&) {
-  return {};
+std::string MatchEvents::chat(const EventLine& line, bool team) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));
+  const bool canned = line.pattern().find("_canned_") != std::string_view::npos;
+  const std::string said = chatText(line.text, line.pattern());
+  const bool link = containsIgnoringCase(said, "www") || containsIgnoringCase(said, "http");
+  bool announce;
+  if (team) {
+    announce = settings_.teamchatter && !link && (!canned || settings_.wavchatter);
+  } else {
+    announce = !link && (canned ? settings_.wavchatter : settings_.publicchatter);
+  }
+  if (!announce) return {};
+  std::string announcement =
+      join(kBold, color, ref.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
+  const bool repeated = announcement == match_.LastChat;
+  match_.LastChat = announcement;
+  return repeated ? std::string() : announcement;
 }
 
-std::string MatchEvents::spawnMap(const EventLine&) {
-  return {};
+std::string MatchEvents::chatter(const EventLine& line) {
+  return chat(line, false);
 }
 
-std::string MatchEvents::blueTaken(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+std::string MatchEvents::teamChatter(const EventLine& line) {
+  return chat(line, true);
+}
+
+// ---- Flags, generators, the match
+
+std::string MatchEvents::taken(const EventLine& line, bool redFlag) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string_view carrierTeam = redFlag ? kBlueTeam : kRedTeam;
+  if (players_.entry(index).Team != carrierTeam) players_.TeamChanged(ref, carrierTeam);
+  std::string& carrier = redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier;
+  std::string& taker = redFlag ? match_.RedFlagTaker : match_.BlueFlagTaker;
+  platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
+  carrier = ref.ClientId;
+  if (ref.Name == taker && guard.isRunning()) return {};
+  std::string result;
+  if (settings_.flagmessages) {
+    result = join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has taken ",
+                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
+  }
+  taker = ref.Name;
+  guard.start();
+  return result;
 }
 
 std::string MatchEvents::redTaken(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+  return taken(line, true);
 }
 
-std::string MatchEvents::blueDropped(const EventLine& line) {
-  players_.ParsePlayer(line.text);
-  return {};
+std::string MatchEvents::blueTaken(const EventLine& line) {
+  return taken(line, false);
+}
+
+std::string MatchEvents::dropped(const EventLine& line, bool redFlag) {
+  const PlayerRecord ref = players_.ParsePlayer(line.text);
+  std::string& dropper = redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper;
+  platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
+  (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
+  if (ref.Name == dropper && guard.isRunning()) return {};
+  std::string result;
+  if (settings_.flagmessages) {
+    result = join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has dropped ",
+                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
+  }
+  dropper = ref.Name;
+  guard.start();
+  return result;
 }
 
 std::string MatchEvents::redDropped(const EventLine& line) {
-  players_.ParsePlayer(line.text);
-  return {};
+  return dropped(line, true);
 }
 
-std::string MatchEvents::carrierKill(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+std::string MatchEvents::blueDropped(const EventLine& line) {
+  return dropped(line, false);
 }
 
-std::string MatchEvents::flagDefend(const EventLine& line) {
-  firstPlayer(line);
-  return {};
-}
-
-std::string MatchEvents::escortAssist(const EventLine& line) {
-  firstPlayer(line);
-  return {};
-}
-
-std::string MatchEvents::flagTouch(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+std::string MatchEvents::captured(const EventLine& line, bool redFlag) {
+  const int team = redFlag ? 1 : 2;
+  const auto [ref, index] = findOrAdd(line.text);
+  if (players_.entry(index).Team != std::to_string(team)) {
+    players_.TeamChanged(ref, std::to_string(team));
+  }
+  match_.TeamCapturePoints[team] =
+      saturatingAdd(match_.TeamCapturePoints[team], match_.CaptureValue);
+  notifyStatus();
+  DaddlerType& capper = players_.entry(index);
+  increment(capper.Captures);
+  players_.UpdateScore(index);
+  players_.UpdateGrid(index);
+  if (redFlag) {
+    match_.RedFlagCarrier.clear(), match_.RedFlagTaker.clear(), match_.RedFlagDropper.clear();
+    timers_.TimerRedFlag->stop();
+  } else {
+    match_.BlueFlagCarrier.clear(), match_.BlueFlagTaker.clear(), match_.BlueFlagDropper.clear();
+    timers_.TimerBlueFlag->stop();
+  }
+  match_.ScoreChanged = true;
+  const std::int32_t captures = players_.entry(index).Captures;
+  const std::string times = captures >= 2 ? join("\x02", number(captures), "\x02 times.")
+                                          : std::string(
+                                                "for the \x02"
+                                                "first\x02 time.");
+  if (settings_.sounds) {
+    sounds_.fill(1, redFlag ? "tfc_blue_captured.wav" : "tfc_red_captured.wav", 500);
+  }
+  return join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x02\x03 ",
+              fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
 }
 
 std::string MatchEvents::redFlagCaptured(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+  return captured(line, true);
 }
 
 std::string MatchEvents::blueFlagCaptured(const EventLine& line) {
-  firstPlayer(line);
-  return {};
+  return captured(line, false);
 }
 
 std::string MatchEvents::flagReturned(const EventLine& line) {
-  // A flag returned by timeout names nobody.
-  if (line.row().pattern.find("(timeout)") == std::string_view::npos) firstPlayer(line);
+  const int flagTeam = line.message().find("0,02") != std::string_view::npos ? 1 : 2;
+  const std::string filled = fillMessage(line.message(), teamName(flagTeam));
+  if (line.pattern().find("(timeout)") != std::string_view::npos) {
+    return settings_.flagmessages ? filled : std::string();
+  }
+  const auto [ref, index] = findOrAdd(line.text);
+  increment(players_.entry(index).FlagReturns);
+  const std::string score = players_.UpdateScore(index);
+  const std::string text = join("(", score, " FR:\x02", number(players_.entry(index).FlagReturns));
+  players_.UpdateGrid(index);
+  if (!settings_.flagmessages) return {};
+  return join(kBold, TeamColor(players_.entry(index).Team), ref.Name, "\x02\x03 ", text, "\x02) ",
+              filled);
+}
+
+std::string MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
+                               std::string_view label, std::string_view closing, bool announce) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));
+  increment(players_.entry(index).*counter);
+  const std::string score = players_.UpdateScore(index);
+  players_.UpdateGrid(index);
+  if (!announce) return {};
+  return join(kBold, color, ref.Name, "\x02\x03 (", score, label,
+              number(players_.entry(index).*counter), closing);
+}
+
+std::string MatchEvents::flagDefend(const EventLine& line) {
+  return bonus(line, &DaddlerType::FlagDefends, " FD:\x02", "\x02) defends the flag",
+               settings_.flagmessages);
+}
+
+std::string MatchEvents::escortAssist(const EventLine& line) {
+  return bonus(line, &DaddlerType::EscortAssists, " EA:\x02",
+               "\x02) receives a bonus for protecting the flag carrier", settings_.flagmessages);
+}
+
+std::string MatchEvents::carrierKill(const EventLine& line) {
+  return bonus(line, &DaddlerType::CarrierKills, " CK:\x02", "\x02) killed the enemy flag carrier",
+               true);
+}
+
+std::string MatchEvents::flagTouch(const EventLine& line) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string& team = players_.entry(index).Team;
+  if (team == kBlueTeam) match_.TeamTouchPoints[1] = saturatingAdd(match_.TeamTouchPoints[1], 1);
+  if (team == kRedTeam) match_.TeamTouchPoints[2] = saturatingAdd(match_.TeamTouchPoints[2], 1);
+  match_.ScoreChanged = true;
+  notifyStatus();
   return {};
 }
 
-std::string MatchEvents::teamJoin(const EventLine& line) {
-  players_.ParsePlayer(line.text);
+std::string MatchEvents::generator(const EventLine& line) {
+  const auto [ref, index] = findOrAdd(line.text);
+  const std::string color(TeamColor(players_.entry(index).Team));
+  DaddlerType& e = players_.entry(index);
+  std::int32_t* counter = &e.GenDefends;
+  std::string_view label = "GD:\x02";
+  if (line.message() == "gendestroy") counter = &e.GenDestroys, label = "GK:\x02";
+  if (line.message() == "genrepair") counter = &e.GenRepairs, label = "GR:\x02";
+  increment(*counter);
+  const std::string value = join(label, number(*counter));
+  const std::string score = players_.UpdateScore(index);
+  players_.UpdateGrid(index);
+  if (!settings_.generator) return {};
+  return join(kBold, color, ref.Name, "\x02\x03 (", score, " ", value, "\x02)", line.pattern());
+}
+
+std::string MatchEvents::matchStart(const EventLine&) {
+  match_.MatchMinutes = 0;
+  timers_.Min->setInterval(60000);
+  timers_.Min->start();
+  return "\x02Match started.\x02";
+}
+
+std::string MatchEvents::matchEnd(const EventLine&) {
+  if (!match_.FinalScoreDone) BuildFinalScore();
+  players_.ResetDaddlers(false);
+  return {};
+}
+
+std::string MatchEvents::spawnMap(const EventLine& line) {
+  if (!match_.FinalScoreDone) {
+    BuildFinalScore();
+    players_.ResetDaddlers(false);
+  }
+  char scores[64];
+  std::snprintf(scores, sizeof scores, "%d", static_cast<int>(match_.teamScore(1)));
+  std::string result = join(server_.MissionName, ": ", teamName(1), " ", scores, " - ");
+  std::snprintf(scores, sizeof scores, "%d", static_cast<int>(match_.teamScore(2)));
+  match_.LastResult = join(result, teamName(2), " ", scores);
+  ResetMatch();
+  MissionLoaded(textAfterColon(line.text));
+  if (missionQueryWanted) missionQueryWanted();
   return {};
 }
 

@@ -1,15 +1,37 @@
-// The handlers of the event kinds: they find the players a line names in the player table,
-// adding those not yet known, in the order the console's log lines name them.
+// The match as the log tells it: the handlers of the event kinds, which credit the players
+// named in a line, keep the match state and build the announcement text; and the match-wide
+// operations (mission loaded, reset, final score) that other parts call too.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/app_settings.h"
 #include "matchlog/classifier.h"
+#include "matchlog/match_state.h"
 #include "matchlog/player_table.h"
+#include "matchlog/server_picture.h"
+#include "matchlog/sound_cues.h"
 
 namespace matchlog {
 
 class MatchEvents final : public EventHandlers {
  public:
-  explicit MatchEvents(PlayerTable& players) : players_(players) {}
+  // The report flags of settings are read at each event.
+  MatchEvents(PlayerTable& players, ServerPicture& server, MatchState& match, MatchTimers& timers,
+              SoundCues& sounds, const config::AppSettings& settings);
+
+  // A new mission is loaded (from the log, or as the console reports the current one).
+  void MissionLoaded(std::string_view name);
+  void ResetMatch();
+  // The dead or departing player dropped the flag it carried: the flag-drop text with the
+  // announcement after it, or empty when the player carried none.
+  std::string CarrierDropped(const PlayerRecord& ref, std::string_view text);
+  void BuildFinalScore();
+
+  std::function<void()> statusChanged;       // scores, mission or players changed
+  std::function<void()> missionQueryWanted;  // the console should report the mission
 
   std::string chatter(const EventLine& line) override;
   std::string teamChatter(const EventLine& line) override;
@@ -38,12 +60,32 @@ class MatchEvents final : public EventHandlers {
   std::string teamJoin(const EventLine& line) override;
 
  private:
-  // The line's first player, found or added.
-  int firstPlayer(const EventLine& line);
-  // A victim parsed from the line, then a killer from killerPart, both found or added.
-  void victimAndKiller(const EventLine& line, std::string_view killerPart);
+  struct Found {
+    PlayerRecord ref;
+    int index;
+  };
+  // A player named by text, found or added.
+  Found findOrAdd(std::string_view text);
+  // The announcement of a death, unless the dead player's flag drop takes its place.
+  std::string deathResult(const PlayerRecord& victim, std::string announcement, bool announce);
+  std::string taken(const EventLine& line, bool redFlag);
+  std::string dropped(const EventLine& line, bool redFlag);
+  std::string captured(const EventLine& line, bool redFlag);
+  // Flag defend, escort and carrier kill: one counter and a closing text each.
+  std::string bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
+                    std::string_view label, std::string_view closing, bool announce);
+  std::string suicide(const EventLine& line);
+  std::string leaveOrSwitch(const EventLine& line);
+  std::string chat(const EventLine& line, bool team);
+  std::string teamName(int team) const { return server_.TeamNames[team]; }
+  void notifyStatus();
 
   PlayerTable& players_;
+  ServerPicture& server_;
+  MatchState& match_;
+  MatchTimers& timers_;
+  SoundCues& sounds_;
+  const config::AppSettings& settings_;
 };
 
 }  // namespace matchlog

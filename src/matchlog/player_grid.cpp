@@ -1,28 +1,70 @@
 #include "matchlog/player_grid.h"
 
+#include <charconv>
 #include <utility>
 
 #include "platform/whole_number.h"
 
 namespace matchlog {
+namespace {
+
+constexpr int kTotalColumn = 1;
+
+}  // namespace
 
 PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
                        std::vector<int> columnWidths)
-    : keyColumn_(keyColumn), columnWidths_(std::move(columnWidths)) {
-  const std::size_t columns = captions.size();
-  rows_.push_back(std::move(captions));
-  rows_.emplace_back(columns);
-  columnWidths_.resize(columns, 25);
+    : columns_(static_cast<int>(captions.size())),
+      keyColumn_(keyColumn),
+      columnWidths_(std::move(columnWidths)) {
+  Row header = blankRow();
+  header.text = std::move(captions);
+  rows_.push_back(std::move(header));
+  rows_.push_back(blankRow());
+  columnWidths_.resize(columns_, 25);
+}
+
+PlayerGrid::Row PlayerGrid::blankRow() const {
+  Row row;
+  row.text.resize(columns_);
+  row.numbers.resize(columns_);
+  return row;
+}
+
+const std::string& PlayerGrid::cell(int row, int column) const {
+  Row& r = rows_[row];
+  const std::uint64_t bit = std::uint64_t{1} << column;
+  if (r.unformatted & bit) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, r.numbers[column]).ptr;
+    r.text[column].assign(digits, end);
+    r.unformatted &= ~bit;
+  }
+  return r.text[column];
+}
+
+void PlayerGrid::setCell(int row, int column, std::string_view text) {
+  Row& r = rows_[row];
+  r.text[column].assign(text);
+  r.unformatted &= ~(std::uint64_t{1} << column);
+  if (column == kTotalColumn) r.total = platform::parseWholeNumber(text).value_or(0);
+}
+
+void PlayerGrid::setNumber(int row, int column, std::int32_t value) {
+  Row& r = rows_[row];
+  r.numbers[column] = value;
+  r.unformatted |= std::uint64_t{1} << column;
+  if (column == kTotalColumn) r.total = value;
 }
 
 int PlayerGrid::appendRow() {
-  if (rowCount() > 2 || !rows_[1][0].empty()) rows_.emplace_back(columnCount());
+  if (rowCount() > 2 || !cell(1, 0).empty()) rows_.push_back(blankRow());
   return rowCount() - 1;
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
   for (int row = 1; row < rowCount(); ++row) {
-    if (rows_[row][keyColumn_] == clientId) return row;
+    if (cell(row, keyColumn_) == clientId) return row;
   }
   return 0;
 }
@@ -33,32 +75,26 @@ void PlayerGrid::removeRow(int row) {
     if (row != rowCount() - 1) rows_[row] = std::move(rows_.back());
     rows_.pop_back();
   } else {
-    for (std::string& cell : rows_[row]) cell.clear();
+    rows_[row] = blankRow();
   }
 }
 
 void PlayerGrid::sortByTotal() {
   if (rowCount() < 3) return;
-  std::vector<int> totals;
-  totals.reserve(rows_.size());
-  for (const auto& row : rows_) totals.push_back(platform::parseWholeNumber(row[1]).value_or(0));
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them.
   for (int r = 1; r < rowCount() - 1; ++r) {
     int best = r;
     for (int candidate = r + 1; candidate < rowCount(); ++candidate) {
-      if (totals[candidate] > totals[best]) best = candidate;
+      if (rows_[candidate].total > rows_[best].total) best = candidate;
     }
-    if (best != r) {
-      std::swap(rows_[r], rows_[best]);
-      std::swap(totals[r], totals[best]);
-    }
+    if (best != r) std::swap(rows_[r], rows_[best]);
   }
 }
 
 void PlayerGrid::clear() {
   rows_.resize(2);
-  for (std::string& cell : rows_[1]) cell.clear();
+  rows_[1] = blankRow();
 }
 
 }  // namespace matchlog

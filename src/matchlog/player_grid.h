@@ -3,6 +3,7 @@
 // single data row is blank.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@ class PlayerGrid {
 
   // Rows include the header row 0.
   int rowCount() const { return static_cast<int>(rows_.size()); }
-  int columnCount() const { return static_cast<int>(rows_.front().size()); }
+  int columnCount() const { return columns_; }
   int keyColumn() const { return keyColumn_; }
-  const std::string& cell(int row, int column) const { return rows_[row][column]; }
-  void setCell(int row, int column, std::string_view text) { rows_[row][column].assign(text); }
+  const std::string& cell(int row, int column) const;
+  void setCell(int row, int column, std::string_view text);
+  // A number cell; its text is made only when the cell is read, since most updates of a
+  // row are never looked at before the next one.
+  void setNumber(int row, int column, std::int32_t value);
 
   // The row a new player's cells go into: a blank first data row is reused, otherwise a row is
   // appended.
@@ -37,7 +41,16 @@ class PlayerGrid {
   const std::vector<int>& columnWidths() const { return columnWidths_; }
 
  private:
-  std::vector<std::vector<std::string>> rows_;
+  struct Row {
+    std::vector<std::string> text;
+    std::vector<std::int32_t> numbers;
+    std::uint64_t unformatted = 0;  // columns whose text still has to be made from numbers
+    std::int32_t total = 0;         // the number in column 1, for sorting
+  };
+  Row blankRow() const;
+
+  int columns_;
+  mutable std::vector<Row> rows_;
   int keyColumn_;
   std::vector<int> columnWidths_;
 };

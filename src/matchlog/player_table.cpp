@@ -117,6 +117,7 @@ PlayerTable::PlayerTable(ServerPicture& server)
       GridNoTeam({"Name", "IP", "CID", "PID"}, kObserverKeyColumn, {78, 30, 71, 25}),
       server_(server),
       entries_(1) {
+  entries_[0].Name = kZombiePlayer;
   entries_.reserve(kMaxEntries);
   clientSlots_.fill(kFree);
 }
@@ -351,7 +352,7 @@ void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
                                   e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
   grid.setCell(row, 0, e.Name);
   int column = 1;
-  for (std::int32_t number : numbers) grid.setCell(row, column++, std::to_string(number));
+  for (std::int32_t number : numbers) grid.setNumber(row, column++, number);
   grid.setCell(row, 17, e.IP);
   grid.setCell(row, 18, e.ClientId);
   grid.setCell(row, 19, e.PlayerId);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "matchlog/match_events.h"
+#include "matchlog/match_log.h"
+#include "platform/testing/manual_clock.h"
 
 namespace matchlog {
 namespace {
@@ -139,12 +140,11 @@ std::vector<std::string> entriesOf(const PlayerTable& players) {
 }
 
 TEST_P(EventReferences, cut_and_found) {
-  ServerPicture server;
-  PlayerTable players(server);
-  MatchEvents events(players);
-  Classifier classifier(events);
-  for (const std::string& line : GetParam().lines) EXPECT_EQ(classifier.Parse(line), "");
-  EXPECT_EQ(entriesOf(players), GetParam().entries);
+  platform::ManualClock clock;
+  config::AppSettings settings;
+  MatchLog log(clock, settings);
+  for (const std::string& line : GetParam().lines) log.classifier.Parse(line);
+  EXPECT_EQ(entriesOf(log.players), GetParam().entries);
 }
 
 const ReferenceCase kReferenceCases[] = {
@@ -169,7 +169,7 @@ const ReferenceCase kReferenceCases[] = {
     {"drop_removes", {"CADD: 1401 IP:10.0.0.5:28000", "CDROP: 1401 IP:10.0.0.5:28000"}, {}},
     {"drop_by_ipx", {"CADD: 1401 IP:10.0.0.5:28000", "CDROP: 1401 IPX:00:01"}, {}},
     {"chat_names_the_speaker", {"LOG: Alpha (cl 5) say_team: hold"}, {"Alpha|5|"}},
-    {"team_join_adds_nobody", {"LOG: Alpha (cl 5) joined team 1"}, {}},
+    {"team_join_adds_the_player", {"LOG: Alpha (cl 5) joined team 1"}, {"Alpha|5|"}},
     {"flag_drop_adds_nobody", {"LOG: Alpha (cl 5) dropped team 2 flag"}, {}},
     {"flag_return_by_timeout_names_nobody", {"LOG: team 1 flag returned (timeout)"}, {}},
     {"flag_return_by_a_player", {"LOG: Alpha (cl 5) returned team 1 flag"}, {"Alpha|5|"}},
@@ -220,11 +220,15 @@ std::vector<std::string> hostileLines() {
 }
 
 TEST(Parse, hostile_lines_keep_the_table_sound) {
-  ServerPicture server;
-  PlayerTable players(server);
-  MatchEvents events(players);
-  Classifier classifier(events);
-  for (const std::string& line : hostileLines()) classifier.Parse(line);
+  platform::ManualClock clock;
+  config::AppSettings settings;
+  settings.sounds = true;
+  MatchLog log(clock, settings);
+  PlayerTable& players = log.players;
+  for (const std::string& line : hostileLines()) {
+    log.classifier.Parse(line);
+    clock.advance(700);
+  }
   EXPECT_LE(players.DaddlerCount(), PlayerTable::kMaxEntries - 1);
   for (int i = 1; i <= players.DaddlerCount(); ++i) {
     EXPECT_FALSE(players.entry(i).Name.empty());

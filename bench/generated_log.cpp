@@ -1,4 +1,4 @@
-#include "match_log.h"
+#include "generated_log.h"
 
 #include <array>
 #include <random>

@@ -1,0 +1,123 @@
+#include "app/replay.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "config/settings_file.h"
+#include "config/settings_path.h"
+#include "console/line_assembly.h"
+#include "matchlog/match_log.h"
+#include "platform/testing/manual_clock.h"
+#include "reporting/announcer.h"
+#include "reporting/match_log_tail.h"
+
+namespace app {
+namespace {
+
+void writeLine(std::FILE* out, std::string_view prefix, std::string_view text) {
+  std::fwrite(prefix.data(), 1, prefix.size(), out);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+}
+
+// An IRC client that is registered in the configured channel and prints what it would send.
+class PrintingIrc final : public reporting::IrcOutput {
+ public:
+  PrintingIrc(std::FILE* out, std::string nick) : out_(out), nick_(std::move(nick)) {}
+  bool isRegistered() const override { return true; }
+  std::string Nick() const override { return nick_; }
+  void Say(std::string_view, std::string_view text) override { writeLine(out_, "post: ", text); }
+  void ChangeTopic(std::string_view, std::string_view topic) override {
+    writeLine(out_, "topic: ", topic);
+  }
+
+ private:
+  std::FILE* out_;
+  std::string nick_;
+};
+
+// The console past its start-up, with no session token: every line goes to the match log.
+class ReplayLines final : public console::LineHandler {
+ public:
+  ReplayLines(reporting::MatchLogTail& tail, platform::ManualClock& clock, int stepMs)
+      : tail_(tail), clock_(clock), stepMs_(stepMs) {}
+  void Investigate(std::string_view line) override {
+    tail_.handle(line);
+    clock_.advance(stepMs_);
+  }
+
+ private:
+  reporting::MatchLogTail& tail_;
+  platform::ManualClock& clock_;
+  int stepMs_;
+};
+
+void printGrid(std::FILE* out, std::string_view name, const matchlog::PlayerGrid& grid) {
+  writeLine(out, "grid: ", name);
+  for (int row = 0; row < grid.rowCount(); ++row) {
+    std::string line;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+      if (column > 0) line += '\t';
+      line += grid.cell(row, column);
+    }
+    writeLine(out, "", line);
+  }
+}
+
+}  // namespace
+
+int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
+  const std::string settingsPath = options.configPath.value_or(config::defaultSettingsPath());
+  const config::LoadedSettings loaded = config::LoadSettings(settingsPath);
+  if (loaded.error) {
+    std::fprintf(err, "vexmoor: %s\n", loaded.error->c_str());
+    return 2;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(options.file.c_str(), "rb"),
+                                                         &std::fclose);
+  if (!stream) {
+    std::fprintf(err, "vexmoor: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
+    return 2;
+  }
+  const config::AppSettings& settings = loaded.settings.data;
+
+  platform::ManualClock clock;
+  matchlog::MatchLog log(clock, settings);
+  PrintingIrc irc(out, settings.nick);
+  reporting::Announcer announcer(irc, log, settings);
+  announcer.CurrentChannel = settings.channel;
+  reporting::MatchLogTail tail(log, announcer, settings);
+
+  // As a session start leaves the match.
+  log.server.MissionName = "?";
+  log.server.TeamNames = {"Observer", "Storm", "Inferno"};
+  log.server.MissionType.clear();
+  log.players.ResetDaddlers(true);
+  log.players.ClearGrids();
+  log.events.ResetMatch();
+
+  console::SessionFlags flags;
+  console::ConsoleDisplay display;
+  ReplayLines lines(tail, clock, options.stepMs);
+  console::LineAssembler assembler(display, flags, lines);
+  std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
+  while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
+    assembler.TelnetDataAvailable(chunk.data(), read);
+  }
+  if (std::ferror(stream.get())) {
+    std::fprintf(err, "vexmoor: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
+    return 2;
+  }
+  for (int second = 0; second < 60; ++second) clock.advance(1000);
+
+  if (options.grids) {
+    printGrid(out, "GridBlue", log.players.GridBlue);
+    printGrid(out, "GridRed", log.players.GridRed);
+    printGrid(out, "GridNoTeam", log.players.GridNoTeam);
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+// Everything the match log keeps, wired together: the server picture, the player table and
+// grids, the match state and timers, the sound cues, the event handlers and the classifier.
+#pragma once
+
+#include "config/app_settings.h"
+#include "matchlog/classifier.h"
+#include "matchlog/match_events.h"
+#include "matchlog/match_state.h"
+#include "matchlog/player_table.h"
+#include "matchlog/server_picture.h"
+#include "matchlog/sound_cues.h"
+#include "platform/clock.h"
+
+namespace matchlog {
+
+struct MatchLog {
+  MatchLog(platform::Clock& clock, const config::AppSettings& settings)
+      : timers(clock), sounds(clock), events(players, server, match, timers, sounds, settings) {}
+  MatchLog(const MatchLog&) = delete;
+  MatchLog& operator=(const MatchLog&) = delete;
+
+  ServerPicture server;
+  PlayerTable players{server};
+  MatchState match;
+  MatchTimers timers;
+  SoundCues sounds;
+  MatchEvents events;
+  Classifier classifier{events};
+};
+
+}  // namespace matchlog

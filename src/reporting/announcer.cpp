@@ -1,0 +1,140 @@
+#include "reporting/announcer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace reporting {
+namespace {
+
+// The whole number that the text's leading digits spell, 0 when there are none; a number too
+// large to hold stays at the largest.
+std::int32_t leadingNumber(std::string_view text) {
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+      return std::numeric_limits<std::int32_t>::max();
+    }
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// Players in a grid: its data rows, none when the first one holds no client id.
+int playersIn(const matchlog::PlayerGrid& grid) {
+  if (grid.cell(1, grid.keyColumn()).empty()) return 0;
+  return grid.rowCount() - 1;
+}
+
+}  // namespace
+
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  // Most texts hold none of them; three vector scans beat a test of every byte.
+  if (!std::memchr(line.data(), '\r', line.size()) &&
+      !std::memchr(line.data(), '\n', line.size()) &&
+      !std::memchr(line.data(), '\0', line.size())) {
+    return line;
+  }
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  }
+  return line;
+}
+
+Announcer::Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings)
+    : irc_(irc), log_(log), settings_(settings) {
+  log_.timers.OutputStatString->setTickHandler([this] { OutputStatStringTimer(); });
+  log_.timers.Min->setTickHandler([this] { MinTimer(); });
+  log_.sounds.cueDue = [this](const std::string& text) { PostLine(CurrentChannel, text); };
+}
+
+void Announcer::echo(std::string_view target, std::string_view text) {
+  if (!ircWindowLine) return;
+  std::string line = "[";
+  line.append(target).append("] <").append(irc_.Nick()).append("> ").append(text);
+  ircWindowLine(line);
+}
+
+void Announcer::PostLine(std::string_view target, std::string_view text) {
+  const bool send = !log_.timers.OutputStatString->isRunning() &&
+                    !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
+  if (!send && !ircWindowLine) return;
+  const std::string line = oneLine(text);
+  if (send) irc_.Say(target, line);
+  echo(target, line);
+}
+
+void Announcer::OutputStatStringTimer() {
+  platform::Timer& timer = *log_.timers.OutputStatString;
+  matchlog::MatchState& match = log_.match;
+  if (match.StatLinePos >= match.StatLines.size() || !irc_.isRegistered()) {
+    timer.stop();
+    return;
+  }
+  const std::string line = oneLine(match.StatLines[match.StatLinePos++]);
+  irc_.Say(CurrentChannel, line);
+  echo(CurrentChannel, line);
+  timer.stop();
+  timer.setInterval(2000);
+  timer.start();
+}
+
+void Announcer::MinTimer() {
+  matchlog::MatchState& match = log_.match;
+  if (match.MatchMinutes < std::numeric_limits<std::int32_t>::max()) ++match.MatchMinutes;
+  std::int32_t every = leadingNumber(settings_.minutes);
+  if (every == 0) every = 5;
+  if (match.MatchMinutes % every != 0) return;
+
+  const matchlog::PlayerTable& players = log_.players;
+  const auto& names = log_.server.TeamNames;
+  std::string text;
+  const auto bold = [&](const std::string& value) {
+    text.append("\x02").append(value).append("\x02");
+  };
+  bold(std::to_string(match.MatchMinutes));
+  text.append(match.MatchMinutes == 1 ? " minute" : " minutes").append(" played | ");
+  bold(std::to_string(players.DaddlerCount()));
+  text.append("/");
+  bold(log_.server.MaxPlayers);
+  text.append(" Players | ");
+  bold(std::to_string(playersIn(players.GridBlue)));
+  text.append(" ").append(names[1]).append(" ");
+  bold(std::to_string(playersIn(players.GridRed)));
+  text.append(" ").append(names[2]).append(" ");
+  bold(std::to_string(playersIn(players.GridNoTeam)));
+  text.append(" ").append(names[0]);
+  PostLine(CurrentChannel, text);
+}
+
+std::string Announcer::teamLine() const {
+  const matchlog::ServerPicture& server = log_.server;
+  std::string text = server.ServerName;
+  text.append(" ").append(server.MissionName).append(" (").append(server.MissionType).append("): ");
+  text.append(server.TeamNames[1]).append(" ").append(std::to_string(log_.match.teamScore(1)));
+  text.append(" - ").append(server.TeamNames[2]).append(" ");
+  text.append(std::to_string(log_.match.teamScore(2)));
+  return text;
+}
+
+std::string Announcer::scoreTopic() const {
+  return teamLine() + " | " + log_.match.LastResult;
+}
+
+void Announcer::changeTopic(std::string_view text) {
+  if (!settings_.settopic || !irc_.isRegistered()) return;
+  irc_.ChangeTopic(CurrentChannel, oneLine(text));
+}
+
+void Announcer::SetTopic() {
+  const std::string text = teamLine();
+  if (!CurrentChannel.empty()) {
+    changeTopic(log_.match.LastResult.empty() ? text : text + " | " + log_.match.LastResult);
+  }
+  LastTopic = text;
+  if (statusChanged) statusChanged();
+}
+
+}  // namespace reporting

@@ -1,0 +1,19 @@
+// What the announcement output needs of the IRC client.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace reporting {
+
+class IrcOutput {
+ public:
+  virtual ~IrcOutput() = default;
+  virtual bool isRegistered() const = 0;
+  // The nick in use while connected.
+  virtual std::string Nick() const = 0;
+  virtual void Say(std::string_view target, std::string_view text) = 0;
+  virtual void ChangeTopic(std::string_view channel, std::string_view topic) = 0;
+};
+
+}  // namespace reporting

@@ -1,0 +1,80 @@
+#include "reporting/match_log_tail.h"
+
+#include "platform/whole_number.h"
+
+namespace reporting {
+namespace {
+
+constexpr std::string_view kJoinBar =
+    " \x02\x03"
+    "1,14|\x03\x02 ";
+
+}  // namespace
+
+bool isMatchLogLine(std::string_view line) {
+  for (std::string_view marker : {"LOG:", "CADD:", "CDROP:", "START", "LOADING"}) {
+    if (line.find(marker) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+MatchLogTail::MatchLogTail(matchlog::MatchLog& log, Announcer& announcer,
+                           const config::AppSettings& settings)
+    : log_(log), announcer_(announcer), settings_(settings) {}
+
+void MatchLogTail::post(std::string_view text) {
+  announcer_.PostLine(announcer_.CurrentChannel, text);
+}
+
+void MatchLogTail::handle(std::string_view line) {
+  if (!isMatchLogLine(line)) return;
+  std::string announcement = log_.classifier.Parse(line);
+  if (announcement.empty()) return;
+
+  matchlog::MatchState& match = log_.match;
+  if (match.ScoreChanged) {
+    match.ScoreChanged = false;
+    if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
+    post(announcement);
+    PendingAnnouncement.clear();
+    announcer_.changeTopic(announcer_.scoreTopic());
+    if (settings_.sounds) {
+      log_.sounds.fill(3, "tfc_" + std::to_string(match.TeamCapturePoints[1]) + ".wav", 5000);
+      log_.sounds.fill(4, "tfc_to.wav", 6200);
+      log_.sounds.fill(5, "tfc_" + std::to_string(match.TeamCapturePoints[2]) + ".wav", 7300);
+    }
+  } else {
+    join(std::move(announcement));
+  }
+  if (joinStatusChanged) {
+    joinStatusChanged(std::to_string(PendingAnnouncement.size()) + "/" + settings_.minchars);
+  }
+}
+
+void MatchLogTail::join(std::string announcement) {
+  const std::int32_t minChars = platform::parseWholeNumber(settings_.minchars).value_or(0);
+  if (minChars == 0) {
+    if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
+    PendingAnnouncement.clear();
+    post(announcement);
+    return;
+  }
+  const std::int64_t joined =
+      std::int64_t(announcement.size()) + std::int64_t(PendingAnnouncement.size()) + 3;
+  if (joined < minChars) {
+    if (PendingAnnouncement.empty()) {
+      PendingAnnouncement = std::move(announcement);
+    } else {
+      PendingAnnouncement.append(kJoinBar).append(announcement);
+    }
+    return;
+  }
+  if (PendingAnnouncement.empty()) {
+    post(announcement);
+  } else {
+    post(PendingAnnouncement);
+    PendingAnnouncement = std::move(announcement);
+  }
+}
+
+}  // namespace reporting

@@ -1,0 +1,41 @@
+// The last step of every console line: a match log line goes to the classifier, and its
+// announcement to the channel, short ones joined into longer lines as the "Min chars / line"
+// setting asks. A score change also renews the topic and says the score with sounds.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/app_settings.h"
+#include "matchlog/match_log.h"
+#include "reporting/announcer.h"
+
+namespace reporting {
+
+// Whether a console line is a match log line.
+bool isMatchLogLine(std::string_view line);
+
+class MatchLogTail {
+ public:
+  MatchLogTail(matchlog::MatchLog& log, Announcer& announcer, const config::AppSettings& settings);
+
+  // One console line that no earlier step consumed.
+  void handle(std::string_view line);
+
+  // Announcements waiting to be joined with the next; emptied when the console session ends.
+  std::string PendingAnnouncement;
+
+  // The joining state for the status bar: "<waiting length>/<min chars setting>".
+  std::function<void(const std::string& text)> joinStatusChanged;
+
+ private:
+  void post(std::string_view text);
+  void join(std::string announcement);
+
+  matchlog::MatchLog& log_;
+  Announcer& announcer_;
+  const config::AppSettings& settings_;
+};
+
+}  // namespace reporting

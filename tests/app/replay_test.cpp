@@ -1,0 +1,157 @@
+#include "app/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/testing/scratch_directory.h"
+
+namespace app {
+namespace {
+
+const std::string kData = std::string(VEXMOOR_TEST_DATA) + "/replay/";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result replay(const ReplayOptions& options) {
+  char* outBytes = nullptr;
+  char* errBytes = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBytes, &outSize);
+  std::FILE* err = open_memstream(&errBytes, &errSize);
+  const int status = runReplay(options, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  Result result{status, std::string(outBytes, outSize), std::string(errBytes, errSize)};
+  std::free(outBytes);
+  std::free(errBytes);
+  return result;
+}
+
+ReplayOptions match(const std::string& name, int stepMs) {
+  ReplayOptions options;
+  options.file = kData + name + ".log";
+  options.configPath = kData + name + ".ini";
+  options.stepMs = stepMs;
+  return options;
+}
+
+struct MatchCase {
+  const char* name;
+  int stepMs;
+};
+
+class RecordedMatch : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(RecordedMatch, says_what_was_derived_for_it_however_the_stream_is_cut) {
+  const std::string expected = readFile(kData + GetParam().name + ".expected");
+  ASSERT_FALSE(expected.empty());
+  for (std::size_t chunkBytes :
+       {std::size_t{1}, std::size_t{3}, std::size_t{1460}, std::size_t{65536}}) {
+    ReplayOptions options = match(GetParam().name, GetParam().stepMs);
+    options.chunkBytes = chunkBytes;
+    const Result result = replay(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected) << "read " << chunkBytes << " bytes at a time";
+  }
+}
+
+const MatchCase kMatches[] = {{"ctf_match", 1000}, {"joined_match", 5000}};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordedMatch, testing::ValuesIn(kMatches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Replay, a_missing_stream_is_one_line_and_exit_2) {
+  ReplayOptions options = match("ctf_match", 1000);
+  options.file = kData + "no-such-match.log";
+  const Result result = replay(options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "vexmoor: cannot read " + options.file + ": No such file or directory\n");
+}
+
+TEST(Replay, grids_follow_the_posts_header_first) {
+  platform::ScratchDirectory scratch(testing::TempDir());
+  scratch.writeFile("grids.log",
+                    "LOG: Razor (pl 1/cl 2001) joined team 1\r\n"
+                    "LOG: Nova (pl 2/cl 2002) killed by Razor (pl 1/cl 2001) using disc\r\n");
+  ReplayOptions options;
+  options.file = scratch.path("grids.log");
+  options.configPath = scratch.path("none.ini");
+  options.grids = true;
+  const std::string out = replay(options).out;
+  const std::string grids = out.substr(out.find("grid: GridBlue\n"));
+  EXPECT_EQ(grids,
+            "grid: GridBlue\n"
+            "Name\tTOT\tOFF\tDEF\tC\tK\tTU\tD\tTK\tSK\tEA\tCK\tFR\tFD\tGD\tGR\tGK\tIP\tCID\tPID\n"
+            "Razor\t1\t1\t0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\t2001\t\n"
+            "grid: GridRed\n"
+            "Name\tTOT\tOFF\tDEF\tC\tK\tTU\tD\tTK\tSK\tEA\tCK\tFR\tFD\tGD\tGR\tGK\tIP\tCID\tPID\n"
+            "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n"
+            "grid: GridNoTeam\n"
+            "Name\tIP\tCID\tPID\n"
+            "Nova\t\t2002\t\n");
+}
+
+// Anything a player can type, and more players than the table holds.
+TEST(Replay, hostile_streams_give_one_line_per_post_and_no_crash) {
+  platform::ScratchDirectory scratch(testing::TempDir());
+  std::string stream = "LOADING MISSION: Katabatic\r\n";
+  for (int i = 0; i < 150; ++i) {
+    const std::string id = std::to_string(3000 + i);
+    stream += "CADD: " + id + " IP:10.0." + std::to_string(i) + ".1:28000\r\n";
+    stream += "LOG: P" + id + " (pl " + std::to_string(i) + "/cl " + id + ") joined team " +
+              std::to_string(1 + i % 2) + "\r\n";
+  }
+  stream += "LOG: Nul (pl 1/cl 3001) say: before";
+  stream += std::string(1, '\0') + "after\r\n";
+  stream += "LOG: Lf (pl 1/cl 3001) say: one\ntwo\r\n";
+  stream += "LOG: \xE9\xFF\x80 (pl 1/cl 3002) say: \xC3\xA9\xFE\r\n";
+  stream += "LOG: " + std::string(64 * 1024, 'A') + " (pl 1/cl 3003) killed by " +
+            std::string(64 * 1024, '\xB0') + " (cl 3004) using disc\r\n";
+  for (const std::string cut : {"LOG: X (pl 1/cl ", "LOG: X (pl ", ") killed by ", "CADD: ",
+                                "CDROP: ", "LOG: X (cl 9) turret-killed by", "LOADING MISSION: "}) {
+    stream += cut + "\r\n";
+  }
+  stream += "LOG: game over\r\nLOADING MISSION: Frostclaw\r\n";
+  scratch.writeFile("hostile.log", stream);
+  ReplayOptions options;
+  options.file = scratch.path("hostile.log");
+  options.configPath = scratch.path("none.ini");
+  options.stepMs = 20000;  // past every quiet period, so everything is posted
+  options.grids = true;
+  const Result result = replay(options);
+  ASSERT_EQ(result.status, 0);
+  std::istringstream lines(result.out.substr(0, result.out.find("grid: ")));
+  std::string line;
+  int posts = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with("post: ") || line.starts_with("topic: ")) << line.substr(0, 80);
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(line.find('\0'), std::string::npos);
+    ++posts;
+  }
+  EXPECT_GT(posts, 300);
+  EXPECT_NE(result.out.find("post: \x02\x03"
+                            "0,04P3001\x02\x03 says\x02:\x02 before\n"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("says\x02:\x02 one two\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,222 @@
+#include "reporting/announcer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "irc_text.h"
+#include "platform/testing/manual_clock.h"
+#include "recording_irc.h"
+#include "reporting/match_log_tail.h"
+
+namespace reporting {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Output : testing::Test {
+  platform::ManualClock clock;
+  config::AppSettings settings;
+  matchlog::MatchLog log{clock, settings};
+  RecordingIrc client;
+  Announcer announcer{client, log, settings};
+  MatchLogTail tail{log, announcer, settings};
+  Lines window;
+  Lines joinStatus;
+
+  void SetUp() override {
+    announcer.CurrentChannel = "#tfc";
+    announcer.ircWindowLine = [this](const std::string& line) { window.push_back(line); };
+    tail.joinStatusChanged = [this](const std::string& text) { joinStatus.push_back(text); };
+    log.server = {"Vex Server", "32", {"Observer", "Storm", "Inferno"}, "Katabatic", "CTF"};
+  }
+  // A chat line whose announcement is exactly `length` bytes long (an observer named P).
+  void chatOfLength(std::size_t length, char fill = 'x') {
+    tail.handle("LOG: P (cl 9) say: " + std::string(length - 13, fill));
+  }
+};
+
+TEST_F(Output, post_sends_and_echoes_in_one_line) {
+  announcer.PostLine("#tfc", "one\rtwo\nthree" + std::string(1, '\0') + "four");
+  EXPECT_EQ(client.sent, Lines{"say #tfc one two three four"});
+  EXPECT_EQ(window, Lines{"[#tfc] <Vex> one two three four"});
+}
+
+TEST_F(Output, post_is_held_back_after_a_mission_load_and_during_statistics) {
+  log.timers.MapChanged->start();
+  announcer.PostLine("#tfc", "quiet");
+  clock.advance(15000);
+  announcer.PostLine("#tfc", "loud");
+  log.events.BuildFinalScore();
+  announcer.PostLine("#tfc", "during statistics");
+  client.registered = false;
+  log.timers.OutputStatString->stop();
+  announcer.PostLine("#tfc", "unregistered");
+  EXPECT_EQ(client.sent, Lines{"say #tfc loud"});
+  EXPECT_EQ(window.size(), 4u);
+}
+
+TEST_F(Output, statistics_go_out_three_seconds_after_the_table_then_every_two) {
+  log.match.StatLines = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  log.match.StatLinePos = 0;
+  log.timers.OutputStatString->setInterval(3000);
+  log.timers.OutputStatString->start();
+  clock.advance(2999);
+  EXPECT_TRUE(client.sent.empty());
+  clock.advance(1);
+  EXPECT_EQ(client.sent, Lines{"say #tfc 1"});
+  clock.advance(17999);
+  EXPECT_EQ(client.sent.size(), 9u);
+  clock.advance(1);  // 21 s in all
+  EXPECT_EQ(client.sent.back(), "say #tfc 10");
+  clock.advance(2000);
+  EXPECT_FALSE(log.timers.OutputStatString->isRunning());
+  EXPECT_EQ(client.sent.size(), 10u);
+}
+
+TEST_F(Output, statistics_stop_when_the_client_is_not_registered) {
+  log.match.StatLines = {"1", "2"};
+  log.timers.OutputStatString->start();
+  client.registered = false;
+  clock.advance(3000);
+  EXPECT_FALSE(log.timers.OutputStatString->isRunning());
+  EXPECT_TRUE(client.sent.empty());
+}
+
+struct MinutesCase {
+  const char* name;
+  std::string setting;
+  std::vector<int> reportedAt;
+};
+
+class MatchTimeReport : public Output, public testing::WithParamInterface<MinutesCase> {};
+
+TEST_P(MatchTimeReport, comes_every_n_minutes) {
+  settings.minutes = GetParam().setting;
+  log.timers.Min->start();
+  std::vector<int> reported;
+  for (int minute = 1; minute <= 12; ++minute) {
+    const std::size_t before = client.sent.size();
+    clock.advance(60000);
+    if (client.sent.size() > before) reported.push_back(minute);
+  }
+  EXPECT_EQ(reported, GetParam().reportedAt);
+}
+
+const MinutesCase kMinutes[] = {
+    {"two", "2", {2, 4, 6, 8, 10, 12}},
+    {"zero_means_five", "0", {5, 10}},
+    {"empty_means_five", "", {5, 10}},
+    {"text_means_five", "often", {5, 10}},
+    {"leading_digits", "3 min", {3, 6, 9, 12}},
+    {"too_large_saturates", "99999999999999", {}},
+    {"one", "1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MatchTimeReport, testing::ValuesIn(kMinutes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Output, match_time_report_counts_players_per_grid) {
+  settings.minutes = "1";
+  tail.handle("LOG: Alpha (pl 1/cl 11) joined team 1");
+  tail.handle("LOG: Beta (pl 2/cl 12) joined team 2");
+  tail.handle("LOG: Gamma (pl 3/cl 13) joined team 2");
+  client.sent.clear();
+  log.timers.Min->start();
+  clock.advance(60000);
+  clock.advance(60000);
+  EXPECT_EQ(client.sent, (Lines{irc("say #tfc {B}1{B} minute played | {B}3{B}/{B}32{B} Players | "
+                                    "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer"),
+                                irc("say #tfc {B}2{B} minutes played | {B}3{B}/{B}32{B} Players | "
+                                    "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer")}));
+}
+
+TEST_F(Output, topic_carries_the_score_and_the_last_result_and_is_sent_again) {
+  log.match.TeamCapturePoints = {0, 200, 100};
+  log.match.TeamTouchPoints = {0, 1, 0};
+  log.match.LastResult = "Frostclaw: Storm 0 - Inferno 100";
+  announcer.SetTopic();
+  announcer.SetTopic();
+  const std::string topic =
+      "topic #tfc Vex Server Katabatic (CTF): Storm 201 - Inferno 100 | "
+      "Frostclaw: Storm 0 - Inferno 100";
+  EXPECT_EQ(client.sent, (Lines{topic, topic}));
+  EXPECT_EQ(announcer.LastTopic, "Vex Server Katabatic (CTF): Storm 201 - Inferno 100");
+}
+
+TEST_F(Output, topic_is_left_alone_when_asked_or_when_not_registered) {
+  settings.settopic = false;
+  announcer.SetTopic();
+  settings.settopic = true;
+  client.registered = false;
+  announcer.SetTopic();
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_NE(announcer.LastTopic, "---");
+}
+
+TEST_F(Output, without_min_chars_each_announcement_goes_out_alone) {
+  chatOfLength(20, 'a');
+  chatOfLength(20, 'b');
+  EXPECT_EQ(client.sent.size(), 2u);
+  EXPECT_EQ(joinStatus, (Lines{"0/0", "0/0"}));
+}
+
+TEST_F(Output, short_announcements_are_joined_until_the_line_is_long_enough) {
+  settings.minchars = "60";
+  chatOfLength(20, 'a');
+  chatOfLength(30, 'b');
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_EQ(tail.PendingAnnouncement.size(), 20u + 11u + 30u);
+  chatOfLength(30, 'c');
+  ASSERT_EQ(client.sent.size(), 1u);
+  EXPECT_EQ(client.sent[0], "say #tfc " + irc("{B}P{B}{C} says{B}:{B} aaaaaaa {B}{C}1,14|{C}{B} ") +
+                                irc("{B}P{B}{C} says{B}:{B} bbbbbbbbbbbbbbbbb"));
+  EXPECT_EQ(tail.PendingAnnouncement.size(), 30u);
+  EXPECT_EQ(joinStatus.back(), "30/60");
+}
+
+TEST_F(Output, a_long_announcement_with_nothing_waiting_goes_out_at_once) {
+  settings.minchars = "10";
+  chatOfLength(30);
+  EXPECT_EQ(client.sent.size(), 1u);
+  EXPECT_TRUE(tail.PendingAnnouncement.empty());
+}
+
+TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_score) {
+  settings.minchars = "200";
+  settings.sounds = true;
+  tail.handle("LOADING MISSION: Katabatic");
+  clock.advance(15000);
+  tail.handle("LOG: Alpha (pl 1/cl 11) joined team 1");
+  client.sent.clear();
+  tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  ASSERT_EQ(client.sent.size(), 3u);
+  EXPECT_EQ(client.sent[0],
+            "say #tfc " + irc("{B}Alpha{B} joined {B}{C}0,02Storm{C}{B} (P:{B}1{B})"));
+  EXPECT_EQ(client.sent[2],
+            "topic #tfc Vex Server Katabatic (CTF): Storm 100 - Inferno 0 | "
+            "Katabatic: Storm 0 - Inferno 0");
+  EXPECT_TRUE(tail.PendingAnnouncement.empty());
+  clock.advance(8000);
+  EXPECT_EQ(Lines(client.sent.begin() + 3, client.sent.end()),
+            (Lines{"say #tfc " + irc("{A}SOUND tfc_blue_captured.wav{A}"),
+                   "say #tfc " + irc("{A}SOUND tfc_100.wav{A}"),
+                   "say #tfc " + irc("{A}SOUND tfc_to.wav{A}"),
+                   "say #tfc " + irc("{A}SOUND tfc_0.wav{A}")}));
+}
+
+TEST_F(Output, lines_that_are_not_match_log_lines_are_left_alone) {
+  tail.handle("Alpha (pl 1/cl 11) say: no marker here");
+  tail.handle("");
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_EQ(log.players.DaddlerCount(), 0);
+}
+
+TEST_F(Output, a_bare_line_feed_in_a_chat_line_reaches_irc_as_a_blank) {
+  tail.handle("LOG: P (cl 9) say: one\ntwo");
+  EXPECT_EQ(client.sent, Lines{"say #tfc " + irc("{B}P{B}{C} says{B}:{B} one two")});
+}
+
+}  // namespace
+}  // namespace reporting
