@@ -1,5 +1,5 @@
-# Runs vexmoor --replay on DATA/MATCH.log with DATA/MATCH.ini and the step of DATA/MATCH.args
-# (if any), and compares its output with DATA/MATCH.expected.
+# Runs vexmoor --replay on DATA/STREAM.log with DATA/MATCH.ini and the options of
+# DATA/MATCH.args (if any), and compares its output with DATA/MATCH.expected.
 set(args "")
 if(EXISTS ${DATA}/${MATCH}.args)
   file(READ ${DATA}/${MATCH}.args args)
@@ -7,7 +7,7 @@ if(EXISTS ${DATA}/${MATCH}.args)
   separate_arguments(args)
 endif()
 execute_process(
-  COMMAND ${PROGRAM} --replay ${DATA}/${MATCH}.log --config ${DATA}/${MATCH}.ini ${args}
+  COMMAND ${PROGRAM} --replay ${DATA}/${STREAM}.log --config ${DATA}/${MATCH}.ini ${args}
   OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "vexmoor --replay exited with ${status}")

@@ -42,16 +42,18 @@ Result replay(const ReplayOptions& options) {
   return result;
 }
 
-ReplayOptions match(const std::string& name, int stepMs) {
+ReplayOptions match(const std::string& stream, const std::string& name, int stepMs) {
   ReplayOptions options;
-  options.file = kData + name + ".log";
+  options.file = kData + stream + ".log";
   options.configPath = kData + name + ".ini";
   options.stepMs = stepMs;
   return options;
 }
 
+// A recorded stream, replayed with the settings and step of one expected output.
 struct MatchCase {
   const char* name;
+  const char* stream;
   int stepMs;
 };
 
@@ -62,7 +64,7 @@ TEST_P(RecordedMatch, says_what_was_derived_for_it_however_the_stream_is_cut) {
   ASSERT_FALSE(expected.empty());
   for (std::size_t chunkBytes :
        {std::size_t{1}, std::size_t{3}, std::size_t{1460}, std::size_t{65536}}) {
-    ReplayOptions options = match(GetParam().name, GetParam().stepMs);
+    ReplayOptions options = match(GetParam().stream, GetParam().name, GetParam().stepMs);
     options.chunkBytes = chunkBytes;
     const Result result = replay(options);
     EXPECT_EQ(result.status, 0);
@@ -71,13 +73,15 @@ TEST_P(RecordedMatch, says_what_was_derived_for_it_however_the_stream_is_cut) {
   }
 }
 
-const MatchCase kMatches[] = {{"ctf_match", 1000}, {"joined_match", 5000}};
+const MatchCase kMatches[] = {{"ctf_match", "ctf_match", 1000},
+                              {"joined_match", "joined_match", 5000},
+                              {"ctf_match_quiet", "ctf_match", 1000}};
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordedMatch, testing::ValuesIn(kMatches),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Replay, a_missing_stream_is_one_line_and_exit_2) {
-  ReplayOptions options = match("ctf_match", 1000);
+  ReplayOptions options = match("ctf_match", "ctf_match", 1000);
   options.file = kData + "no-such-match.log";
   const Result result = replay(options);
   EXPECT_EQ(result.status, 2);
