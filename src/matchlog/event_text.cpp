@@ -1,5 +1,7 @@
 #include "matchlog/event_text.h"
 
+#include "platform/text_search.h"
+
 namespace matchlog {
 namespace {
 
@@ -72,7 +74,7 @@ namespace matchlog {
 
 std::string_view weaponWord(std::string_view text) {
   constexpr std::string_view kUsing = " using ";
-  const std::size_t at = text.find(kUsing);
+  const std::size_t at = platform::findAnchored(text, kUsing, 1);
   return at == std::string_view::npos ? std::string_view{} : text.substr(at + kUsing.size());
 }
 

@@ -81,6 +81,10 @@ void PlayerGrid::removeRow(int row) {
 
 void PlayerGrid::sortByTotal() {
   if (rowCount() < 3) return;
+  // Sorting rows already in order exchanges nothing; most updates leave them so.
+  bool ordered = true;
+  for (int r = 2; r < rowCount() && ordered; ++r) ordered = rows_[r - 1].total >= rows_[r].total;
+  if (ordered) return;
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them.
   for (int r = 1; r < rowCount() - 1; ++r) {
