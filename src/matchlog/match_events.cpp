@@ -80,8 +80,7 @@ void MatchEvents::notifyStatus() {
 }
 
 MatchEvents::Found MatchEvents::findOrAdd(std::string_view text) {
-  PlayerRecord ref = players_.ParsePlayer(text);
-  const int index = players_.DaddlerPosition(ref, true);
+  auto [ref, index] = players_.parseAndAdd(text);
   return {std::move(ref), index};
 }
 

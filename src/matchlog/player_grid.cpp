@@ -3,12 +3,15 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/short_hash.h"
 #include "platform/whole_number.h"
 
 namespace matchlog {
 namespace {
 
 constexpr int kTotalColumn = 1;
+
+std::uint64_t hashOf(std::string_view text) { return platform::shortHash(text); }
 
 }  // namespace
 
@@ -28,6 +31,7 @@ PlayerGrid::Row PlayerGrid::blankRow() const {
   Row row;
   row.text.resize(columns_);
   row.numbers.resize(columns_);
+  row.keyHash = hashOf({});
   return row;
 }
 
@@ -45,9 +49,13 @@ const std::string& PlayerGrid::cell(int row, int column) const {
 
 void PlayerGrid::setCell(int row, int column, std::string_view text) {
   Row& r = rows_[row];
+  const std::uint64_t bit = std::uint64_t{1} << column;
+  // A row is rewritten whole at every update; most of its texts are as they were.
+  if (!(r.unformatted & bit) && r.text[column] == text) return;
   r.text[column].assign(text);
-  r.unformatted &= ~(std::uint64_t{1} << column);
+  r.unformatted &= ~bit;
   if (column == kTotalColumn) r.total = platform::parseWholeNumber(text).value_or(0);
+  if (column == keyColumn_) r.keyHash = hashOf(text);
 }
 
 void PlayerGrid::setNumber(int row, int column, std::int32_t value) {
@@ -55,6 +63,7 @@ void PlayerGrid::setNumber(int row, int column, std::int32_t value) {
   r.numbers[column] = value;
   r.unformatted |= std::uint64_t{1} << column;
   if (column == kTotalColumn) r.total = value;
+  if (column == keyColumn_) r.keyHash = hashOf(cell(row, column));
 }
 
 int PlayerGrid::appendRow() {
@@ -63,8 +72,9 @@ int PlayerGrid::appendRow() {
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
+  const std::uint64_t hash = hashOf(clientId);
   for (int row = 1; row < rowCount(); ++row) {
-    if (cell(row, keyColumn_) == clientId) return row;
+    if (rows_[row].keyHash == hash && cell(row, keyColumn_) == clientId) return row;
   }
   return 0;
 }

@@ -46,6 +46,7 @@ class PlayerGrid {
     std::vector<std::int32_t> numbers;
     std::uint64_t unformatted = 0;  // columns whose text still has to be made from numbers
     std::int32_t total = 0;         // the number in column 1, for sorting
+    std::uint64_t keyHash = 0;      // of the key column, so a search compares few texts
   };
   Row blankRow() const;
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/short_hash.h"
 #include "platform/text_search.h"
 
 namespace matchlog {
@@ -23,9 +24,7 @@ std::vector<std::string> teamCaptions() {
 }
 
 std::size_t hashOf(std::string_view clientId) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : clientId) hash = (hash ^ c) * 1099511628211ull;
-  return static_cast<std::size_t>(hash ^ (hash >> 32));
+  return static_cast<std::size_t>(platform::shortHash(clientId));
 }
 
 constexpr int kTeamKeyColumn = 18;
@@ -222,10 +221,22 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   notifyStatus();
 }
 
-PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
+PlayerRecord PlayerTable::ParsePlayer(std::string_view text) { return parseAndAdd(text, false).first; }
+
+std::pair<PlayerRecord, int> PlayerTable::parseAndAdd(std::string_view text) {
+  return parseAndAdd(text, true);
+}
+
+std::pair<PlayerRecord, int> PlayerTable::parseAndAdd(std::string_view text, bool add) {
   PlayerRecord ref = cutPlayerReference(text);
-  if (const int index = DaddlerPosition(ref, false); index > 0) ref.Name = entries_[index].Name;
-  return ref;
+  int index = DaddlerPosition(ref, false);
+  if (index > 0) {
+    // Found: a second lookup would find the same entry and rename nothing.
+    ref.Name = entries_[index].Name;
+  } else if (add) {
+    index = DaddlerPosition(ref, true);
+  }
+  return {std::move(ref), index};
 }
 
 std::string PlayerTable::UpdateScore(int index) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "matchlog/player_grid.h"
@@ -107,6 +108,8 @@ class PlayerTable {
   void DropDaddler(const PlayerRecord& ref);
   // cutPlayerReference, with the table's stored name in place of the line's.
   PlayerRecord ParsePlayer(std::string_view text);
+  // ParsePlayer, then the entry found or added for it: DaddlerPosition(ref, true).
+  std::pair<PlayerRecord, int> parseAndAdd(std::string_view text);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   std::string UpdateScore(int index);
   // Puts the player into team, moving its grid row.
@@ -134,6 +137,7 @@ class PlayerTable {
   std::function<void(std::string_view)> noticeRaised;  // a line for the console display
 
  private:
+  std::pair<PlayerRecord, int> parseAndAdd(std::string_view text, bool add);
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
   void notifyStatus();
 
