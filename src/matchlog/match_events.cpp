@@ -141,21 +141,16 @@ void MatchEvents::BuildFinalScore() {
   timers_.Min->stop();
   std::vector<std::string>& lines = match_.StatLines;
   lines.clear();
-  char head[64];
   lines.push_back(
       join("\x02"
            "Final Score ",
            server_.MissionName, " (", server_.MissionType,
            ")\x02: \x03"
            "0,02",
-           teamName(1), "\x03 \x02"));
-  std::snprintf(head, sizeof head, "%d", static_cast<int>(match_.teamScore(1)));
-  lines.back() += join(head,
-                       "\x02 - \x03"
-                       "0,04",
-                       teamName(2), "\x03 \x02");
-  std::snprintf(head, sizeof head, "%d", static_cast<int>(match_.teamScore(2)));
-  lines.back() += join(head, "\x02");
+           teamName(1), "\x03 \x02", number(match_.teamScore(1)),
+           "\x02 - \x03"
+           "0,04",
+           teamName(2), "\x03 \x02", number(match_.teamScore(2)), "\x02"));
 
   if (players_.DaddlerCount() > 0) {
     const std::string separator =
@@ -432,17 +427,13 @@ std::string MatchEvents::captured(const EventLine& line, bool redFlag) {
   match_.TeamCapturePoints[team] =
       saturatingAdd(match_.TeamCapturePoints[team], match_.CaptureValue);
   notifyStatus();
-  DaddlerType& capper = players_.entry(index);
-  increment(capper.Captures);
+  increment(players_.entry(index).Captures);
   players_.UpdateScore(index);
   players_.UpdateGrid(index);
-  if (redFlag) {
-    match_.RedFlagCarrier.clear(), match_.RedFlagTaker.clear(), match_.RedFlagDropper.clear();
-    timers_.TimerRedFlag->stop();
-  } else {
-    match_.BlueFlagCarrier.clear(), match_.BlueFlagTaker.clear(), match_.BlueFlagDropper.clear();
-    timers_.TimerBlueFlag->stop();
-  }
+  (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
+  (redFlag ? match_.RedFlagTaker : match_.BlueFlagTaker).clear();
+  (redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper).clear();
+  (redFlag ? timers_.TimerRedFlag : timers_.TimerBlueFlag)->stop();
   match_.ScoreChanged = true;
   const std::int32_t captures = players_.entry(index).Captures;
   const std::string times = captures >= 2 ? join("\x02", number(captures), "\x02 times.")
@@ -521,10 +512,10 @@ std::string MatchEvents::generator(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string color(TeamColor(players_.entry(index).Team));
   DaddlerType& e = players_.entry(index);
-  std::int32_t* counter = &e.GenDefends;
-  std::string_view label = "GD:\x02";
-  if (line.message() == "gendestroy") counter = &e.GenDestroys, label = "GK:\x02";
-  if (line.message() == "genrepair") counter = &e.GenRepairs, label = "GR:\x02";
+  const bool destroyed = line.message() == "gendestroy";
+  const bool repaired = line.message() == "genrepair";
+  std::int32_t* counter = destroyed ? &e.GenDestroys : repaired ? &e.GenRepairs : &e.GenDefends;
+  const std::string_view label = destroyed ? "GK:\x02" : repaired ? "GR:\x02" : "GD:\x02";
   increment(*counter);
   const std::string value = join(label, number(*counter));
   const std::string score = players_.UpdateScore(index);
@@ -551,11 +542,8 @@ std::string MatchEvents::spawnMap(const EventLine& line) {
     BuildFinalScore();
     players_.ResetDaddlers(false);
   }
-  char scores[64];
-  std::snprintf(scores, sizeof scores, "%d", static_cast<int>(match_.teamScore(1)));
-  std::string result = join(server_.MissionName, ": ", teamName(1), " ", scores, " - ");
-  std::snprintf(scores, sizeof scores, "%d", static_cast<int>(match_.teamScore(2)));
-  match_.LastResult = join(result, teamName(2), " ", scores);
+  match_.LastResult = join(server_.MissionName, ": ", teamName(1), " ", number(match_.teamScore(1)),
+                           " - ", teamName(2), " ", number(match_.teamScore(2)));
   ResetMatch();
   MissionLoaded(textAfterColon(line.text));
   if (missionQueryWanted) missionQueryWanted();

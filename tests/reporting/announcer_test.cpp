@@ -75,6 +75,16 @@ TEST_F(Output, statistics_go_out_three_seconds_after_the_table_then_every_two) {
   EXPECT_EQ(client.sent.size(), 10u);
 }
 
+TEST_F(Output, statistics_and_topic_reach_irc_on_one_line) {
+  log.match.StatLines = {"Line\nFeed|  1|"};
+  log.timers.OutputStatString->start();
+  clock.advance(3000);
+  log.server.ServerName = "Two\r\nLines";
+  announcer.SetTopic();
+  EXPECT_EQ(client.sent, (Lines{"say #tfc Line Feed|  1|",
+                                "topic #tfc Two  Lines Katabatic (CTF): Storm 0 - Inferno 0"}));
+}
+
 TEST_F(Output, statistics_stop_when_the_client_is_not_registered) {
   log.match.StatLines = {"1", "2"};
   log.timers.OutputStatString->start();
