@@ -182,6 +182,20 @@ void MatchEvents::BuildFinalScore() {
 
 // ---- Kills and deaths
 
+MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*killerCounter,
+                                    int victimIndex) {
+  DaddlerType& killer = players_.entry(killerIndex);
+  DaddlerType& victim = players_.entry(victimIndex);
+  Duel d{std::string(TeamColor(killer.Team)), std::string(TeamColor(victim.Team)), {}, {}};
+  increment(killer.*killerCounter);
+  increment(victim.Deaths);
+  d.victimScore = players_.UpdateScore(victimIndex);
+  d.killerScore = players_.UpdateScore(killerIndex);
+  players_.UpdateGrid(victimIndex);
+  players_.UpdateGrid(killerIndex);
+  return d;
+}
+
 std::string MatchEvents::kill(const EventLine& line) {
   PlayerRecord victim = players_.ParsePlayer(line.text);
   PlayerRecord killer;
@@ -199,21 +213,13 @@ std::string MatchEvents::kill(const EventLine& line) {
     killerIndex = players_.DaddlerPosition(killer, true);
   }
   const int victimIndex = players_.DaddlerPosition(victim, true);
-  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
-  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
-  increment(players_.entry(killerIndex).Kills);
-  increment(players_.entry(victimIndex).Deaths);
-  const std::string victimScore = players_.UpdateScore(victimIndex);
-  const std::string killerScore = players_.UpdateScore(killerIndex);
+  const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
   std::string announcement =
-      join(kBold, killerColor, killer.Name, "\x02\x03 (", killerScore, " K:\x02",
-           number(players_.entry(killerIndex).Kills), "\x02) killed \x02", victimColor, victim.Name,
-           "\x02\x03 (", victimScore, " D:\x02", number(players_.entry(victimIndex).Deaths),
-           "\x02) with ", weaponPhrase(weapon));
-  std::string result = deathResult(victim, std::move(announcement), settings_.enemykills);
-  players_.UpdateGrid(victimIndex);
-  players_.UpdateGrid(killerIndex);
-  return result;
+      join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
+           number(players_.entry(killerIndex).Kills), "\x02) killed \x02", d.victimColor,
+           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
+           number(players_.entry(victimIndex).Deaths), "\x02) with ", weaponPhrase(weapon));
+  return deathResult(victim, std::move(announcement), settings_.enemykills);
 }
 
 std::string MatchEvents::teamKill(const EventLine& line) {
@@ -221,18 +227,11 @@ std::string MatchEvents::teamKill(const EventLine& line) {
   const PlayerRecord killer = players_.ParsePlayer(teamKillerText(line.text));
   const int victimIndex = players_.DaddlerPosition(victim, true);
   const int killerIndex = players_.DaddlerPosition(killer, true);
-  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
-  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
-  increment(players_.entry(victimIndex).Deaths);
-  increment(players_.entry(killerIndex).TeamKillCount);
-  const std::string victimScore = players_.UpdateScore(victimIndex);
-  const std::string killerScore = players_.UpdateScore(killerIndex);
-  players_.UpdateGrid(victimIndex);
-  players_.UpdateGrid(killerIndex);
+  const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
   std::string announcement =
-      join(kBold, killerColor, killer.Name, "\x03\x02 (", killerScore, " TK:\x02",
+      join(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
            number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
-           victimColor, victim.Name, "\x03\x02 (", victimScore, " D:\x02",
+           d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
            number(players_.entry(victimIndex).Deaths), "\x02)");
   return deathResult(victim, std::move(announcement), settings_.teamkills);
 }
@@ -242,18 +241,11 @@ std::string MatchEvents::turretKill(const EventLine& line) {
   const PlayerRecord killer = players_.ParsePlayer(turretKillerText(line.text));
   const int victimIndex = players_.DaddlerPosition(victim, true);
   const int killerIndex = players_.DaddlerPosition(killer, true);
-  const std::string victimColor(TeamColor(players_.entry(victimIndex).Team));
-  const std::string killerColor(TeamColor(players_.entry(killerIndex).Team));
-  increment(players_.entry(killerIndex).TurretKills);
-  increment(players_.entry(victimIndex).Deaths);
-  const std::string victimScore = players_.UpdateScore(victimIndex);
-  const std::string killerScore = players_.UpdateScore(killerIndex);
-  players_.UpdateGrid(victimIndex);
-  players_.UpdateGrid(killerIndex);
+  const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
   std::string announcement =
-      join(kBold, killerColor, killer.Name, "\x02\x03 (", killerScore, " TU:\x02",
-           number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", victimColor,
-           victim.Name, "\x02\x03 (", victimScore, " D:\x02",
+      join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
+           number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", d.victimColor,
+           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
            number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
   return deathResult(victim, std::move(announcement), settings_.envkills);
 }

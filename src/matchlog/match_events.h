@@ -66,6 +66,15 @@ class MatchEvents final : public EventHandlers {
   };
   // A player named by text, found or added.
   Found findOrAdd(std::string_view text);
+  // A kill's bookkeeping: the killer's counter and the victim's death, both scores and rows;
+  // the colours are those of the teams before the line.
+  struct Duel {
+    std::string killerColor;
+    std::string victimColor;
+    std::string killerScore;
+    std::string victimScore;
+  };
+  Duel duel(int killerIndex, std::int32_t DaddlerType::*killerCounter, int victimIndex);
   // The announcement of a death, unless the dead player's flag drop takes its place.
   std::string deathResult(const PlayerRecord& victim, std::string announcement, bool announce);
   std::string taken(const EventLine& line, bool redFlag);
