@@ -9,9 +9,9 @@
 namespace matchlog {
 namespace {
 
-constexpr int kTotalColumn = 1;
-
-std::uint64_t hashOf(std::string_view text) { return platform::shortHash(text); }
+std::uint64_t hashOf(std::string_view text) {
+  return platform::shortHash(text);
+}
 
 }  // namespace
 
@@ -35,16 +35,12 @@ PlayerGrid::Row PlayerGrid::blankRow() const {
   return row;
 }
 
-const std::string& PlayerGrid::cell(int row, int column) const {
+void PlayerGrid::formatCell(int row, int column) const {
   Row& r = rows_[row];
-  const std::uint64_t bit = std::uint64_t{1} << column;
-  if (r.unformatted & bit) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, r.numbers[column]).ptr;
-    r.text[column].assign(digits, end);
-    r.unformatted &= ~bit;
-  }
-  return r.text[column];
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, r.numbers[column]).ptr;
+  r.text[column].assign(digits, end);
+  r.unformatted &= ~(std::uint64_t{1} << column);
 }
 
 void PlayerGrid::setCell(int row, int column, std::string_view text) {
@@ -56,14 +52,6 @@ void PlayerGrid::setCell(int row, int column, std::string_view text) {
   r.unformatted &= ~bit;
   if (column == kTotalColumn) r.total = platform::parseWholeNumber(text).value_or(0);
   if (column == keyColumn_) r.keyHash = hashOf(text);
-}
-
-void PlayerGrid::setNumber(int row, int column, std::int32_t value) {
-  Row& r = rows_[row];
-  r.numbers[column] = value;
-  r.unformatted |= std::uint64_t{1} << column;
-  if (column == kTotalColumn) r.total = value;
-  if (column == keyColumn_) r.keyHash = hashOf(cell(row, column));
 }
 
 int PlayerGrid::appendRow() {

@@ -18,11 +18,21 @@ class PlayerGrid {
   int rowCount() const { return static_cast<int>(rows_.size()); }
   int columnCount() const { return columns_; }
   int keyColumn() const { return keyColumn_; }
-  const std::string& cell(int row, int column) const;
+  const std::string& cell(int row, int column) const {
+    const Row& r = rows_[row];
+    if (r.unformatted & (std::uint64_t{1} << column)) formatCell(row, column);
+    return r.text[column];
+  }
   void setCell(int row, int column, std::string_view text);
   // A number cell; its text is made only when the cell is read, since most updates of a
   // row are never looked at before the next one.
-  void setNumber(int row, int column, std::int32_t value);
+  void setNumber(int row, int column, std::int32_t value) {
+    if (column == keyColumn_) return setCell(row, column, std::to_string(value));
+    Row& r = rows_[row];
+    r.numbers[column] = value;
+    r.unformatted |= std::uint64_t{1} << column;
+    if (column == kTotalColumn) r.total = value;
+  }
 
   // The row a new player's cells go into: a blank first data row is reused, otherwise a row is
   // appended.
@@ -48,7 +58,9 @@ class PlayerGrid {
     std::int32_t total = 0;         // the number in column 1, for sorting
     std::uint64_t keyHash = 0;      // of the key column, so a search compares few texts
   };
+  static constexpr int kTotalColumn = 1;
   Row blankRow() const;
+  void formatCell(int row, int column) const;
 
   int columns_;
   mutable std::vector<Row> rows_;
