@@ -80,8 +80,13 @@ void MatchEvents::notifyStatus() {
 }
 
 MatchEvents::Found MatchEvents::findOrAdd(std::string_view text) {
-  auto [ref, index] = players_.parseAndAdd(text);
+  auto [ref, index] = players_.parsePlayerFound(text);
+  if (index == 0) index = players_.DaddlerPosition(ref, true);
   return {std::move(ref), index};
+}
+
+int MatchEvents::added(const PlayerRecord& ref, int found) {
+  return found > 0 ? found : players_.DaddlerPosition(ref, true);
 }
 
 std::string MatchEvents::deathResult(const PlayerRecord& victim, std::string announcement,
@@ -197,7 +202,7 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
 }
 
 std::string MatchEvents::kill(const EventLine& line) {
-  PlayerRecord victim = players_.ParsePlayer(line.text);
+  auto [victim, victimFound] = players_.parsePlayerFound(line.text);
   PlayerRecord killer;
   std::string_view weapon;
   int killerIndex;
@@ -209,10 +214,11 @@ std::string MatchEvents::kill(const EventLine& line) {
     weapon = "vehicle";
   } else {
     weapon = weaponWord(line.text);
-    killer = players_.ParsePlayer(killerText(line.text));
-    killerIndex = players_.DaddlerPosition(killer, true);
+    auto [parsed, found] = players_.parsePlayerFound(killerText(line.text));
+    killer = std::move(parsed);
+    killerIndex = added(killer, found);
   }
-  const int victimIndex = players_.DaddlerPosition(victim, true);
+  const int victimIndex = added(victim, victimFound);
   const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
   std::string announcement =
       join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
@@ -223,10 +229,10 @@ std::string MatchEvents::kill(const EventLine& line) {
 }
 
 std::string MatchEvents::teamKill(const EventLine& line) {
-  const PlayerRecord victim = players_.ParsePlayer(line.text);
-  const PlayerRecord killer = players_.ParsePlayer(teamKillerText(line.text));
-  const int victimIndex = players_.DaddlerPosition(victim, true);
-  const int killerIndex = players_.DaddlerPosition(killer, true);
+  const auto [victim, victimFound] = players_.parsePlayerFound(line.text);
+  const auto [killer, killerFound] = players_.parsePlayerFound(teamKillerText(line.text));
+  const int victimIndex = added(victim, victimFound);
+  const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
   std::string announcement =
       join(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
@@ -237,10 +243,10 @@ std::string MatchEvents::teamKill(const EventLine& line) {
 }
 
 std::string MatchEvents::turretKill(const EventLine& line) {
-  const PlayerRecord victim = players_.ParsePlayer(line.text);
-  const PlayerRecord killer = players_.ParsePlayer(turretKillerText(line.text));
-  const int victimIndex = players_.DaddlerPosition(victim, true);
-  const int killerIndex = players_.DaddlerPosition(killer, true);
+  const auto [victim, victimFound] = players_.parsePlayerFound(line.text);
+  const auto [killer, killerFound] = players_.parsePlayerFound(turretKillerText(line.text));
+  const int victimIndex = added(victim, victimFound);
+  const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
   std::string announcement =
       join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",

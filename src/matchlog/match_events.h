@@ -66,6 +66,8 @@ class MatchEvents final : public EventHandlers {
   };
   // A player named by text, found or added.
   Found findOrAdd(std::string_view text);
+  // The entry of a parsed reference: the one ParsePlayer found, else the one added for it.
+  int added(const PlayerRecord& ref, int found);
   // A kill's bookkeeping: the killer's counter and the victim's death, both scores and rows;
   // the colours are those of the teams before the line.
   struct Duel {

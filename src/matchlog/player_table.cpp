@@ -221,21 +221,14 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   notifyStatus();
 }
 
-PlayerRecord PlayerTable::ParsePlayer(std::string_view text) { return parseAndAdd(text, false).first; }
-
-std::pair<PlayerRecord, int> PlayerTable::parseAndAdd(std::string_view text) {
-  return parseAndAdd(text, true);
+PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
+  return parsePlayerFound(text).first;
 }
 
-std::pair<PlayerRecord, int> PlayerTable::parseAndAdd(std::string_view text, bool add) {
+std::pair<PlayerRecord, int> PlayerTable::parsePlayerFound(std::string_view text) {
   PlayerRecord ref = cutPlayerReference(text);
-  int index = DaddlerPosition(ref, false);
-  if (index > 0) {
-    // Found: a second lookup would find the same entry and rename nothing.
-    ref.Name = entries_[index].Name;
-  } else if (add) {
-    index = DaddlerPosition(ref, true);
-  }
+  const int index = DaddlerPosition(ref, false);
+  if (index > 0 && ref.Name != entries_[index].Name) ref.Name = entries_[index].Name;
   return {std::move(ref), index};
 }
 

@@ -108,8 +108,9 @@ class PlayerTable {
   void DropDaddler(const PlayerRecord& ref);
   // cutPlayerReference, with the table's stored name in place of the line's.
   PlayerRecord ParsePlayer(std::string_view text);
-  // ParsePlayer, then the entry found or added for it: DaddlerPosition(ref, true).
-  std::pair<PlayerRecord, int> parseAndAdd(std::string_view text);
+  // ParsePlayer, and the index of the entry it found (0 for none). A later
+  // DaddlerPosition(ref, true) of a found reference would find the same entry again.
+  std::pair<PlayerRecord, int> parsePlayerFound(std::string_view text);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   std::string UpdateScore(int index);
   // Puts the player into team, moving its grid row.
@@ -137,7 +138,6 @@ class PlayerTable {
   std::function<void(std::string_view)> noticeRaised;  // a line for the console display
 
  private:
-  std::pair<PlayerRecord, int> parseAndAdd(std::string_view text, bool add);
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
   void notifyStatus();
 
