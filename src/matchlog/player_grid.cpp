@@ -20,10 +20,9 @@ PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
     : columns_(static_cast<int>(captions.size())),
       keyColumn_(keyColumn),
       columnWidths_(std::move(columnWidths)) {
-  Row header = blankRow();
-  header.text = std::move(captions);
-  rows_.push_back(std::move(header));
-  rows_.push_back(blankRow());
+  appendBlankRow();
+  rows_[0].text = std::move(captions);
+  appendBlankRow();
   columnWidths_.resize(columns_, 25);
 }
 
@@ -31,8 +30,19 @@ PlayerGrid::Row PlayerGrid::blankRow() const {
   Row row;
   row.text.resize(columns_);
   row.numbers.resize(columns_);
-  row.keyHash = hashOf({});
   return row;
+}
+
+void PlayerGrid::appendBlankRow() {
+  rows_.push_back(blankRow());
+  totals_.push_back(0);
+  keyHashes_.push_back(hashOf({}));
+}
+
+void PlayerGrid::swapRows(int a, int b) {
+  std::swap(rows_[a], rows_[b]);
+  std::swap(totals_[a], totals_[b]);
+  std::swap(keyHashes_[a], keyHashes_[b]);
 }
 
 void PlayerGrid::formatCell(int row, int column) const {
@@ -50,19 +60,20 @@ void PlayerGrid::setCell(int row, int column, std::string_view text) {
   if (!(r.unformatted & bit) && r.text[column] == text) return;
   r.text[column].assign(text);
   r.unformatted &= ~bit;
-  if (column == kTotalColumn) r.total = platform::parseWholeNumber(text).value_or(0);
-  if (column == keyColumn_) r.keyHash = hashOf(text);
+  if (column == kTotalColumn) totals_[row] = platform::parseWholeNumber(text).value_or(0);
+  if (column == keyColumn_) keyHashes_[row] = hashOf(text);
 }
 
 int PlayerGrid::appendRow() {
-  if (rowCount() > 2 || !cell(1, 0).empty()) rows_.push_back(blankRow());
+  if (rowCount() > 2 || !cell(1, 0).empty()) appendBlankRow();
   return rowCount() - 1;
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
   const std::uint64_t hash = hashOf(clientId);
-  for (int row = 1; row < rowCount(); ++row) {
-    if (rows_[row].keyHash == hash && cell(row, keyColumn_) == clientId) return row;
+  const int rows = rowCount();
+  for (int row = 1; row < rows; ++row) {
+    if (keyHashes_[row] == hash && cell(row, keyColumn_) == clientId) return row;
   }
   return 0;
 }
@@ -70,33 +81,42 @@ int PlayerGrid::findRow(std::string_view clientId) const {
 void PlayerGrid::removeRow(int row) {
   if (row < 1 || row >= rowCount()) return;
   if (rowCount() > 2) {
-    if (row != rowCount() - 1) rows_[row] = std::move(rows_.back());
+    if (row != rowCount() - 1) swapRows(row, rowCount() - 1);
     rows_.pop_back();
+    totals_.pop_back();
+    keyHashes_.pop_back();
   } else {
     rows_[row] = blankRow();
+    totals_[row] = 0;
+    keyHashes_[row] = hashOf({});
   }
 }
 
 void PlayerGrid::sortByTotal() {
-  if (rowCount() < 3) return;
+  const int rows = rowCount();
+  if (rows < 3) return;
   // Sorting rows already in order exchanges nothing; most updates leave them so.
   bool ordered = true;
-  for (int r = 2; r < rowCount() && ordered; ++r) ordered = rows_[r - 1].total >= rows_[r].total;
+  for (int r = 2; r < rows && ordered; ++r) ordered = totals_[r - 1] >= totals_[r];
   if (ordered) return;
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them.
-  for (int r = 1; r < rowCount() - 1; ++r) {
+  for (int r = 1; r < rows - 1; ++r) {
     int best = r;
-    for (int candidate = r + 1; candidate < rowCount(); ++candidate) {
-      if (rows_[candidate].total > rows_[best].total) best = candidate;
+    for (int candidate = r + 1; candidate < rows; ++candidate) {
+      if (totals_[candidate] > totals_[best]) best = candidate;
     }
-    if (best != r) std::swap(rows_[r], rows_[best]);
+    if (best != r) swapRows(r, best);
   }
 }
 
 void PlayerGrid::clear() {
   rows_.resize(2);
+  totals_.resize(2);
+  keyHashes_.resize(2);
   rows_[1] = blankRow();
+  totals_[1] = 0;
+  keyHashes_[1] = hashOf({});
 }
 
 }  // namespace matchlog

@@ -31,7 +31,7 @@ class PlayerGrid {
     Row& r = rows_[row];
     r.numbers[column] = value;
     r.unformatted |= std::uint64_t{1} << column;
-    if (column == kTotalColumn) r.total = value;
+    if (column == kTotalColumn) totals_[row] = value;
   }
 
   // The row a new player's cells go into: a blank first data row is reused, otherwise a row is
@@ -55,15 +55,19 @@ class PlayerGrid {
     std::vector<std::string> text;
     std::vector<std::int32_t> numbers;
     std::uint64_t unformatted = 0;  // columns whose text still has to be made from numbers
-    std::int32_t total = 0;         // the number in column 1, for sorting
-    std::uint64_t keyHash = 0;      // of the key column, so a search compares few texts
   };
   static constexpr int kTotalColumn = 1;
   Row blankRow() const;
+  void appendBlankRow();
+  void swapRows(int a, int b);
   void formatCell(int row, int column) const;
 
   int columns_;
   mutable std::vector<Row> rows_;
+  // Beside the rows, packed, since every search and sort scans them: the number in column 1
+  // of each row and a hash of its key column.
+  std::vector<std::int32_t> totals_;
+  std::vector<std::uint64_t> keyHashes_;
   int keyColumn_;
   std::vector<int> columnWidths_;
 };
