@@ -1,0 +1,50 @@
+// A link for tests: records what was sent and lets the test play the peer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/link.h"
+
+namespace platform {
+
+class FakeLink final : public Link {
+ public:
+  void open(const std::string& host, std::uint16_t port) override {
+    openedHost = host;
+    openedPort = port;
+    ++opens;
+  }
+  void close() override {
+    ++closes;
+    up_ = false;
+  }
+  bool isConnected() const override { return up_; }
+  void send(std::string_view bytes) override {
+    if (up_) sent.emplace_back(bytes);
+  }
+
+  // The peer's side.
+  void accept() {
+    up_ = true;
+    if (connected) connected();
+  }
+  void receive(std::string_view bytes) {
+    if (dataReceived) dataReceived(bytes);
+  }
+  void drop(const std::string& errorText) {
+    up_ = false;
+    if (closed) closed(errorText);
+  }
+
+  std::vector<std::string> sent;
+  std::string openedHost;
+  std::uint16_t openedPort = 0;
+  int opens = 0;
+  int closes = 0;
+
+ private:
+  bool up_ = false;
+};
+
+}  // namespace platform
