@@ -42,7 +42,7 @@ struct AnnouncementCase {
   const char* name;
   std::vector<std::string> before;  // lines parsed first
   std::string line;
-  std::string expected;  // in the notation of irc()
+  std::string expected;  // in the notation of ircText()
   std::function<void(config::AppSettings&)> configure = nullptr;
 };
 
@@ -51,7 +51,7 @@ class Announcement : public Match, public testing::WithParamInterface<Announceme
 TEST_P(Announcement, is_byte_exact) {
   if (GetParam().configure) GetParam().configure(settings);
   for (const std::string& line : GetParam().before) parse(line);
-  EXPECT_EQ(parse(GetParam().line), irc(GetParam().expected));
+  EXPECT_EQ(parse(GetParam().line), ircText(GetParam().expected));
 }
 
 const AnnouncementCase kAnnouncements[] = {
@@ -248,7 +248,8 @@ TEST_F(Match, a_killed_carrier_drops_the_flag_whatever_the_filters) {
   EXPECT_EQ(log.match.BlueFlagCarrier, "12");
   EXPECT_EQ(
       parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"),
-      irc("{B}{C}0,04Beta{B}{C} has dropped {B}{C}0,02Storm's flag{B}{C}. {B}{C}0,02Alpha{B}{C} "
+      ircText(
+          "{B}{C}0,04Beta{B}{C} has dropped {B}{C}0,02Storm's flag{B}{C}. {B}{C}0,02Alpha{B}{C} "
           "(S:{B}1{B} K:{B}1{B}) killed {B}{C}0,04Beta{B}{C} (S:{B}0{B} D:{B}1{B}) with a "
           "spinfusor"));
   EXPECT_EQ(log.match.BlueFlagCarrier, "");
@@ -260,13 +261,13 @@ TEST_F(Match, a_leaving_carrier_drops_the_flag) {
   settings.joinsdisc = false;
   parse("LOG: Alpha (pl 1/cl 11) took team 2 flag");
   EXPECT_EQ(parse("LOG: Alpha (pl 1/cl 11) dropped"),
-            irc("{B}{C}0,02Alpha{B}{C} has dropped {B}{C}0,04Inferno's flag{B}{C}. "
-                "{B}{C}0,02Alpha{C}{B} disconnected (P:{B}1{B})"));
+            ircText("{B}{C}0,02Alpha{B}{C} has dropped {B}{C}0,04Inferno's flag{B}{C}. "
+                    "{B}{C}0,02Alpha{C}{B} disconnected (P:{B}1{B})"));
 }
 
 TEST_F(Match, a_death_without_a_carried_flag_drops_nothing) {
   EXPECT_EQ(parse("LOG: killed by lava"),
-            irc("{B}{ Zombie Player }{B}{C} (S:{B}0{B} D:{B}1{B}) took a lava bath"));
+            ircText("{B}{ Zombie Player }{B}{C} (S:{B}0{B} D:{B}1{B}) took a lava bath"));
   EXPECT_EQ(log.match.RedFlagDropper, "");
 }
 
@@ -306,16 +307,20 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
   parse("LOG: game over");
   const std::vector<std::string> lines = log.match.StatLines;
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], irc("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} {B}101{B} - "
-                          "{C}0,04Inferno{C} {B}0{B}"));
-  EXPECT_EQ(lines[1], irc("{C}0,01------------------------------|---|---|---|---|---|---|---|---|"
-                          "---|---|---|---|---|---|---|---|{C}"));
-  EXPECT_EQ(lines[2], irc("{C}0,01NAME__________________________|TOT|OFF|DEF|CAP|_K_|_TU|_D_|_TK|"
-                          "_SK|_EA|_CK|_FR|_FD|_GD|_GR|_GK|{C}"));
-  EXPECT_EQ(lines[3], irc("{C}0,02Alpha_________________________|__4|__4|__0|__1|__1|__0|__0|__0|"
-                          "__0|__0|__0|__0|__0|__0|__0|__0|{C}"));
-  EXPECT_EQ(lines[5], irc("{C}0,04Beta__________________________|__0|__0|__0|__0|__0|__0|__1|__0|"
-                          "__0|__0|__0|__0|__0|__0|__0|__0|{C}"));
+  EXPECT_EQ(lines[0], ircText("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} {B}101{B} - "
+                              "{C}0,04Inferno{C} {B}0{B}"));
+  EXPECT_EQ(lines[1],
+            ircText("{C}0,01------------------------------|---|---|---|---|---|---|---|---|"
+                    "---|---|---|---|---|---|---|---|{C}"));
+  EXPECT_EQ(lines[2],
+            ircText("{C}0,01NAME__________________________|TOT|OFF|DEF|CAP|_K_|_TU|_D_|_TK|"
+                    "_SK|_EA|_CK|_FR|_FD|_GD|_GR|_GK|{C}"));
+  EXPECT_EQ(lines[3],
+            ircText("{C}0,02Alpha_________________________|__4|__4|__0|__1|__1|__0|__0|__0|"
+                    "__0|__0|__0|__0|__0|__0|__0|__0|{C}"));
+  EXPECT_EQ(lines[5],
+            ircText("{C}0,04Beta__________________________|__0|__0|__0|__0|__0|__0|__1|__0|"
+                    "__0|__0|__0|__0|__0|__0|__0|__0|{C}"));
   EXPECT_EQ(lines[4], lines[1]);
   EXPECT_EQ(lines[6], lines[1]);
   // Counters are zeroed and humans benched.
@@ -346,7 +351,7 @@ TEST_F(Match, final_lines_cut_long_names_and_hold_every_player) {
   const std::vector<std::string>& lines = log.match.StatLines;
   // Score, separator, header, 254 of team 1, separator, Beta, separator: the table is full.
   EXPECT_EQ(lines.size(), 3u + 254u + 3u);
-  EXPECT_EQ(lines[4].substr(0, 36), irc("{C}0,02A_very_long_player_name_of_for|"));
+  EXPECT_EQ(lines[4].substr(0, 36), ircText("{C}0,02A_very_long_player_name_of_for|"));
 }
 
 TEST_F(Match, a_mission_load_plays_its_sound_when_sounds_are_on) {
@@ -358,7 +363,7 @@ TEST_F(Match, a_mission_load_plays_its_sound_when_sounds_are_on) {
   clock.advance(499);
   EXPECT_TRUE(cues.empty());
   clock.advance(1);
-  EXPECT_EQ(cues, std::vector<std::string>{irc("{A}SOUND tfc_Katabatic.wav{A}")});
+  EXPECT_EQ(cues, std::vector<std::string>{ircText("{A}SOUND tfc_Katabatic.wav{A}")});
 }
 
 TEST_F(Match, two_captures_within_half_a_second_play_the_second_sound) {
@@ -367,7 +372,7 @@ TEST_F(Match, two_captures_within_half_a_second_play_the_second_sound) {
   clock.advance(200);
   parse("LOG: Beta (pl 2/cl 12) capped team 2 flag");
   clock.advance(1000);
-  EXPECT_EQ(cues, std::vector<std::string>{irc("{A}SOUND tfc_red_captured.wav{A}")});
+  EXPECT_EQ(cues, std::vector<std::string>{ircText("{A}SOUND tfc_red_captured.wav{A}")});
 }
 
 TEST_F(Match, start_counts_minutes_from_zero) {

@@ -136,10 +136,11 @@ TEST_F(Output, match_time_report_counts_players_per_grid) {
   log.timers.Min->start();
   clock.advance(60000);
   clock.advance(60000);
-  EXPECT_EQ(client.sent, (Lines{irc("say #tfc {B}1{B} minute played | {B}3{B}/{B}32{B} Players | "
-                                    "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer"),
-                                irc("say #tfc {B}2{B} minutes played | {B}3{B}/{B}32{B} Players | "
-                                    "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer")}));
+  EXPECT_EQ(client.sent,
+            (Lines{ircText("say #tfc {B}1{B} minute played | {B}3{B}/{B}32{B} Players | "
+                           "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer"),
+                   ircText("say #tfc {B}2{B} minutes played | {B}3{B}/{B}32{B} Players | "
+                           "{B}1{B} Storm {B}2{B} Inferno {B}0{B} Observer")}));
 }
 
 TEST_F(Output, topic_carries_the_score_and_the_last_result_and_is_sent_again) {
@@ -180,8 +181,9 @@ TEST_F(Output, short_announcements_are_joined_until_the_line_is_long_enough) {
   EXPECT_EQ(tail.PendingAnnouncement.size(), 20u + 11u + 30u);
   chatOfLength(30, 'c');
   ASSERT_EQ(client.sent.size(), 1u);
-  EXPECT_EQ(client.sent[0], "say #tfc " + irc("{B}P{B}{C} says{B}:{B} aaaaaaa {B}{C}1,14|{C}{B} ") +
-                                irc("{B}P{B}{C} says{B}:{B} bbbbbbbbbbbbbbbbb"));
+  EXPECT_EQ(client.sent[0], "say #tfc " +
+                                ircText("{B}P{B}{C} says{B}:{B} aaaaaaa {B}{C}1,14|{C}{B} ") +
+                                ircText("{B}P{B}{C} says{B}:{B} bbbbbbbbbbbbbbbbb"));
   EXPECT_EQ(tail.PendingAnnouncement.size(), 30u);
   EXPECT_EQ(joinStatus.back(), "30/60");
 }
@@ -203,17 +205,17 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
   tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
   ASSERT_EQ(client.sent.size(), 3u);
   EXPECT_EQ(client.sent[0],
-            "say #tfc " + irc("{B}Alpha{B} joined {B}{C}0,02Storm{C}{B} (P:{B}1{B})"));
+            "say #tfc " + ircText("{B}Alpha{B} joined {B}{C}0,02Storm{C}{B} (P:{B}1{B})"));
   EXPECT_EQ(client.sent[2],
             "topic #tfc Vex Server Katabatic (CTF): Storm 100 - Inferno 0 | "
             "Katabatic: Storm 0 - Inferno 0");
   EXPECT_TRUE(tail.PendingAnnouncement.empty());
   clock.advance(8000);
   EXPECT_EQ(Lines(client.sent.begin() + 3, client.sent.end()),
-            (Lines{"say #tfc " + irc("{A}SOUND tfc_blue_captured.wav{A}"),
-                   "say #tfc " + irc("{A}SOUND tfc_100.wav{A}"),
-                   "say #tfc " + irc("{A}SOUND tfc_to.wav{A}"),
-                   "say #tfc " + irc("{A}SOUND tfc_0.wav{A}")}));
+            (Lines{"say #tfc " + ircText("{A}SOUND tfc_blue_captured.wav{A}"),
+                   "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}"),
+                   "say #tfc " + ircText("{A}SOUND tfc_to.wav{A}"),
+                   "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}")}));
 }
 
 TEST_F(Output, lines_that_are_not_match_log_lines_are_left_alone) {
@@ -225,7 +227,7 @@ TEST_F(Output, lines_that_are_not_match_log_lines_are_left_alone) {
 
 TEST_F(Output, a_bare_line_feed_in_a_chat_line_reaches_irc_as_a_blank) {
   tail.handle("LOG: P (cl 9) say: one\ntwo");
-  EXPECT_EQ(client.sent, Lines{"say #tfc " + irc("{B}P{B}{C} says{B}:{B} one two")});
+  EXPECT_EQ(client.sent, Lines{"say #tfc " + ircText("{B}P{B}{C} says{B}:{B} one two")});
 }
 
 }  // namespace

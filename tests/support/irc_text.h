@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-inline std::string irc(std::string_view text) {
+inline std::string ircText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view rest = text.substr(i);
