@@ -86,6 +86,7 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded,
   if (!(flags_.loginPhase() && contains(display_.lastLine(), kPasswordPrompt))) {
     handler_.Investigate(line);
   }
+  handler_.lineEnded();
   while (display_.count() > ConsoleDisplay::kLineCap) display_.deleteFirst();
   if (shown) display_.addLine({});
   PendingLine.clear();

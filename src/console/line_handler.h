@@ -10,6 +10,8 @@ class LineHandler {
   virtual ~LineHandler() = default;
   // One console line, without its line end; or, at a chunk end, an unfinished prompt.
   virtual void Investigate(std::string_view line) = 0;
+  // A line end went by, whether its line was handed over or not.
+  virtual void lineEnded() {}
 };
 
 }  // namespace console

@@ -174,7 +174,7 @@ int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
     }
     return index;
   }
-  if (!add && !QueryingPlayers) return 0;
+  if (!add && !QueryingPlayers()) return 0;
   // Nobody may be credited for a reference that names no client.
   if (ref.ClientId.empty()) return 0;
   const int before = DaddlerCount();

@@ -92,8 +92,10 @@ class PlayerTable {
 
   explicit PlayerTable(ServerPicture& server);
 
-  // Read while the player list is being read: every unknown client id is then added.
-  bool QueryingPlayers = false;
+  // The console session's flag, set while it reads the player list: every unknown client id
+  // is then added. Unwatched, it reads as false.
+  void watchQueryingPlayers(const bool& flag) { queryingPlayers_ = &flag; }
+  bool QueryingPlayers() const { return queryingPlayers_ && *queryingPlayers_; }
 
   int DaddlerCount() const { return static_cast<int>(entries_.size()) - 1; }
   // ClientId is the lookup key: it is set when an entry is added and never changed.
@@ -157,6 +159,7 @@ class PlayerTable {
   std::array<std::int16_t, kClientSlots> clientSlots_;
   int removedSlots_ = 0;
   bool fullNoticeGiven_ = false;
+  const bool* queryingPlayers_ = nullptr;
 };
 
 }  // namespace matchlog

@@ -124,7 +124,8 @@ TEST_F(Table, new_player_starts_in_the_observer_grid_without_team) {
 }
 
 TEST_F(Table, player_list_adds_unknown_ids_without_asking) {
-  players.QueryingPlayers = true;
+  const bool querying = true;
+  players.watchQueryingPlayers(querying);
   EXPECT_EQ(players.DaddlerPosition(ref("Alpha", "1401"), false), 1);
 }
 

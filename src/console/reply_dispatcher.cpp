@@ -1,0 +1,303 @@
+#include "console/reply_dispatcher.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "console/tagged_queries.h"
+#include "platform/whole_number.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != npos;
+}
+
+// A reply's values start after its first ": ".
+std::string_view payloadOf(std::string_view line) {
+  const std::size_t at = line.find(": ");
+  return at == npos ? std::string_view{} : line.substr(at + 2);
+}
+
+// The text up to the first ":" (all of it when there is none); the rest follows the ":".
+std::string_view takeField(std::string_view& rest) {
+  const std::size_t colon = rest.find(':');
+  const std::string_view field = rest.substr(0, colon);
+  rest = colon == npos ? std::string_view{} : rest.substr(colon + 1);
+  return field;
+}
+
+// The value after `start` up to the separator character in front of `end`; nothing when a
+// marker is missing or the value would run backwards.
+std::optional<std::string_view> fieldBetween(std::string_view line, std::string_view start,
+                                             std::string_view end) {
+  const std::size_t from = line.find(start);
+  if (from == npos) return std::nullopt;
+  const std::size_t valueStart = from + start.size();
+  const std::size_t to = line.find(end, valueStart);
+  if (to == npos || to < valueStart + 1) return std::nullopt;
+  return line.substr(valueStart, to - 1 - valueStart);
+}
+
+// Statistics values: a value that is no whole number counts as 0.
+std::int32_t lenient(std::string_view text) {
+  return platform::parseWholeNumber(text).value_or(0);
+}
+
+}  // namespace
+
+ReplyDispatcher::ReplyDispatcher(SessionFlags& flags, ConsoleDisplay& display,
+                                 CommandQueue& commands, MissionCatalogue& catalogue,
+                                 matchlog::MatchLog& log, const config::AppSettings& settings)
+    : flags_(flags),
+      display_(display),
+      commands_(commands),
+      catalogue_(catalogue),
+      log_(log),
+      settings_(settings) {
+  // The flag is ours; the player table adds unknown clients while it is set.
+  log_.players.watchQueryingPlayers(flags_.QueryingPlayers);
+}
+
+void ReplyDispatcher::sessionStarted(std::string token) {
+  token_ = std::move(token);
+  LastReportedType.clear();
+  passwordRefused_ = false;
+  lineEndsSincePassword_ = 0;
+}
+
+void ReplyDispatcher::Investigate(std::string_view line) {
+  // The console's echo of our own query holds the tag and the token too: never a reply.
+  if (!contains(line, "echo(\"+") && !login(line)) reply(line);
+  // A statistics line names its client too; it is told from a player line by its marker.
+  const bool statistics = contains(line, "stats: ");
+  if (flags_.QueryingPlayers && contains(line, "client: ") && !statistics) return playerLine(line);
+  if (flags_.QueryingPlayers && statistics) return statisticsLine(line);
+  if (matchLogLine) matchLogLine(line);
+}
+
+bool ReplyDispatcher::login(std::string_view line) {
+  if (refusal(line)) return true;
+  const bool prompt = contains(line, "Password");
+  if (prompt && flags_.loginPhase()) {
+    // The same prompt is handed over at every chunk end until its line ends; a prompt after
+    // a line end asks again: the password was wrong.
+    if (flags_.PasswordSent && lineEndsSincePassword_ > 0) refuse();
+    if (flags_.PasswordSent || passwordRefused_) return true;
+    commands_.SendRconCmd(settings_.rconpassword);
+    if (loginShown) loginShown("T2: " + settings_.server + ":" + settings_.rconport);
+    flags_.PasswordSent = true;
+    lineEndsSincePassword_ = 0;
+    return true;
+  }
+  if (flags_.PasswordSent && flags_.loginPhase()) {
+    if (!passwordRefused_) connectedStep();
+    return true;
+  }
+  return false;
+}
+
+bool ReplyDispatcher::refusal(std::string_view line) {
+  if (!flags_.PasswordSent || !flags_.loginPhase()) return false;
+  if (!line.starts_with("Nope") && !line.starts_with("Too many tries")) return false;
+  refuse();
+  return true;
+}
+
+void ReplyDispatcher::refuse() {
+  if (passwordRefused_) return;
+  passwordRefused_ = true;
+  show(std::string(kPasswordRefused));
+  if (passwordWasRefused) passwordWasRefused();
+}
+
+void ReplyDispatcher::connectedStep() {
+  if (posted) posted("Connected to Tribes 2 Server");
+  flags_.EchoDisabled = true;
+  show("reading server variables...");
+  show("querying player information...");
+  commands_.QueueRconCmd("listplayers();");
+  flags_.QueryingPlayers = true;
+  if (connectedStepReached) connectedStepReached();
+}
+
+bool ReplyDispatcher::reply(std::string_view line) {
+  if (!requested(line, token_)) return false;
+  matchlog::ServerPicture& server = log_.server;
+  std::string_view rest = payloadOf(line);
+  const auto ignored = [&](std::string_view tag) {
+    show("ignored " + std::string(tag) + " reply: " + std::string(line));
+    return true;
+  };
+  if (contains(line, "+Mission+: ")) {
+    const std::string_view name = takeField(rest);
+    log_.events.MissionLoaded(name);
+    server.MissionType = rest;
+    show("current map: " + server.MissionName + " (" + server.MissionType + ")");
+    if (missionReported) missionReported();
+    return true;
+  }
+  if (contains(line, "+TeamNames+: ")) {
+    server.TeamNames[0] = takeField(rest);
+    server.TeamNames[1] = takeField(rest);
+    server.TeamNames[2] = rest;
+    show("TeamNames: " + server.TeamNames[0] + ", " + server.TeamNames[1] + ", " +
+         server.TeamNames[2]);
+    if (teamNamesChanged) teamNamesChanged();
+    return true;
+  }
+  if (contains(line, "+Hostname+: ")) {
+    server.ServerName = rest;
+    show("hostname: " + server.ServerName);
+    return true;
+  }
+  if (contains(line, "+Score+: ")) {
+    const auto team1 = platform::parseWholeNumber(takeField(rest));
+    const auto team2 = platform::parseWholeNumber(rest);
+    if (!team1 || !team2) return ignored("Score");
+    log_.match.TeamCapturePoints[1] = *team1;
+    log_.match.TeamCapturePoints[2] = *team2;
+    show("caps " + std::to_string(*team1) + ":" + std::to_string(*team2));
+    return true;
+  }
+  if (contains(line, "+MaxPlayers+: ")) {
+    server.MaxPlayers = rest;
+    show("maxplayers: " + server.MaxPlayers);
+    if (statusChanged) statusChanged();
+    return true;
+  }
+  if (contains(line, "+TypeMissionCount+: ")) {
+    const auto types = platform::parseWholeNumber(takeField(rest));
+    const auto missions = platform::parseWholeNumber(rest);
+    if (!types || !missions) return ignored("TypeMissionCount");
+    catalogue_.HostTypeCount = *types;
+    catalogue_.HostMissionCount = *missions;
+    const int queried = std::clamp(*types, 0, MissionCatalogue::kMaxTypes);
+    // With no types, no type reply would end the start-up: end it at once.
+    commands_.QueueRconCmd(queried > 0 ? hostTypeNameQuery(token_, queried)
+                                       : enableEchoQuery(token_));
+    show(std::to_string(*types) + " missiontypes identified.");
+    catalogue_.LabelMapCount = std::to_string(*missions) + " maps available";
+    show(std::to_string(*missions) + " maps available.");
+    return true;
+  }
+  if (contains(line, "+HostTypeName+: |")) {
+    hostTypeNames(rest);
+    return true;
+  }
+  if (contains(line, "+enable_echo")) {
+    flags_.EchoDisabled = false;
+    show("server variables loaded.");
+    show("");
+    return true;
+  }
+  if (contains(line, "+HostMissionFile+: |")) {
+    hostMissionFiles(rest);
+    return true;
+  }
+  return false;
+}
+
+void ReplyDispatcher::hostTypeNames(std::string_view payload) {
+  for (int type = 0;; ++type) {
+    const std::size_t bar = payload.find('|');
+    if (bar == npos) break;
+    payload.remove_prefix(bar + 1);
+    const std::string_view name = takeField(payload);
+    const std::size_t next = payload.find('|');
+    const auto count = platform::parseWholeNumber(payload.substr(0, next));
+    if (!count) {
+      show("ignored HostTypeName entry: " + std::string(name));
+    } else if (catalogue_.storeType(type, std::string(name), *count)) {
+      catalogue_.ListBoxTypes.emplace_back(name);
+      show("missiontype " + std::string(name) + " identified.");
+    }
+  }
+  for (const auto& batch : catalogue_.missionFileBatches()) {
+    commands_.QueueRconCmd(hostMissionFileQuery(token_, batch));
+  }
+  commands_.QueueRconCmd(enableEchoQuery(token_));
+}
+
+void ReplyDispatcher::hostMissionFiles(std::string_view payload) {
+  std::optional<std::int32_t> lastType;
+  for (;;) {
+    const std::size_t bar = payload.find('|');
+    if (bar == npos) break;
+    payload.remove_prefix(bar + 1);
+    const std::size_t comma = payload.find(',');
+    lastType = platform::parseWholeNumber(payload.substr(0, comma));
+    payload.remove_prefix(comma == npos ? payload.size() : comma + 1);
+    const auto mission = platform::parseWholeNumber(takeField(payload));
+    const std::size_t next = payload.find('|');
+    const std::string_view file = payload.substr(0, next);
+    if (lastType && mission) catalogue_.storeMissionFile(*lastType, *mission, std::string(file));
+  }
+  if (!lastType) return;
+  const HostType& type = catalogue_.type(*lastType);
+  if (*lastType >= 0 && *lastType < MissionCatalogue::kMaxTypes && type.name != LastReportedType) {
+    show("identifying " + std::to_string(type.missionCount) + " maps for missiontype " + type.name);
+    LastReportedType = type.name;
+  }
+}
+
+void ReplyDispatcher::playerLine(std::string_view line) {
+  const auto name = fieldBetween(line, "name: ", "team: ");
+  const auto clientId = fieldBetween(line, "client: ", "player: ");
+  const std::size_t team = line.find("team: ");
+  const std::size_t status = line.find("status: ");
+  if (!name || !clientId || team == npos || team + 6 >= line.size() || status == npos ||
+      status + 8 > line.size() - 1) {
+    show("skipped player line: " + std::string(line));
+    return;
+  }
+  matchlog::PlayerRecord record;
+  record.Name = *name;
+  record.ClientId = *clientId;
+  record.Status = line.substr(status + 8, line.size() - 1 - (status + 8));
+  log_.players.DaddlerPosition(record, true);
+  const std::string teamCode(1, line[team + 6]);
+  if (teamCode != "0" || record.Status == matchlog::kBot)
+    log_.players.TeamChanged(record, teamCode);
+  show("Player " + record.Name + " added");
+}
+
+void ReplyDispatcher::statisticsLine(std::string_view line) {
+  const auto clientId = fieldBetween(line, "client: ", "data: ");
+  const std::size_t data = line.find("data: ");
+  if (!clientId || data == npos) {
+    show("skipped statistics line: " + std::string(line));
+    return;
+  }
+  // Thirteen values separated by ":", the last running to the end of the line.
+  std::vector<std::string_view> values;
+  std::string_view rest = line.substr(data + 6);
+  while (values.size() < 12) {
+    const std::size_t colon = rest.find(':');
+    if (colon == npos) break;
+    values.push_back(rest.substr(0, colon));
+    rest.remove_prefix(colon + 1);
+  }
+  if (values.size() < 12) {
+    show("skipped statistics line: " + std::string(line));
+    return;
+  }
+  values.push_back(rest);
+  matchlog::PlayerRecord record;
+  record.Name = matchlog::kStats;
+  record.ClientId = *clientId;
+  const int index = log_.players.DaddlerPosition(record, false);
+  matchlog::DaddlerType& e = log_.players.entry(index);
+  std::int32_t* counters[] = {&e.Captures,      &e.Kills,       &e.TurretKills,   &e.Deaths,
+                              &e.TeamKillCount, &e.Suicides,    &e.EscortAssists, &e.CarrierKills,
+                              &e.FlagReturns,   &e.FlagDefends, &e.GenDefends,    &e.GenRepairs,
+                              &e.GenDestroys};
+  for (std::size_t i = 0; i < 13; ++i) *counters[i] = lenient(values[i]);
+  log_.players.UpdateScore(index);
+  log_.players.UpdateGrid(index);
+}
+
+}  // namespace console

@@ -1,0 +1,73 @@
+// Investigate: what the program does with each console line. It answers the login prompt,
+// recognises the connected step, takes in the replies to this session's tagged queries, reads
+// the player list and statistics lines while the player list is being read, and hands every
+// other line on to the match log.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/app_settings.h"
+#include "console/command_queue.h"
+#include "console/console_display.h"
+#include "console/line_handler.h"
+#include "console/mission_catalogue.h"
+#include "console/session_flags.h"
+#include "matchlog/match_log.h"
+
+namespace console {
+
+// What the display says when the console refuses the admin password.
+inline constexpr std::string_view kPasswordRefused =
+    "The game server refused the admin password; check it in Setup.";
+
+class ReplyDispatcher final : public LineHandler {
+ public:
+  ReplyDispatcher(SessionFlags& flags, ConsoleDisplay& display, CommandQueue& commands,
+                  MissionCatalogue& catalogue, matchlog::MatchLog& log,
+                  const config::AppSettings& settings);
+
+  void Investigate(std::string_view line) override;
+  void lineEnded() override { ++lineEndsSincePassword_; }
+
+  // A new session: its token, nothing reported yet, the password not refused.
+  void sessionStarted(std::string token);
+  const std::string& SessionToken() const { return token_; }
+  bool passwordRefused() const { return passwordRefused_; }
+
+  std::function<void(const std::string& text)> posted;      // a line for the IRC channel
+  std::function<void()> connectedStepReached;               // the start-up sequence begins
+  std::function<void(const std::string& text)> loginShown;  // "T2: host:port"
+  std::function<void()> missionReported;                    // the topic is due
+  std::function<void()> teamNamesChanged;
+  std::function<void()> passwordWasRefused;
+  std::function<void()> statusChanged;
+  std::function<void(std::string_view line)> matchLogLine;  // every other line
+
+ private:
+  // Steps of one line, each true when it took the line.
+  bool login(std::string_view line);
+  bool reply(std::string_view line);
+  bool refusal(std::string_view line);
+  void refuse();
+  void connectedStep();
+  void playerLine(std::string_view line);
+  void statisticsLine(std::string_view line);
+  void hostTypeNames(std::string_view payload);
+  void hostMissionFiles(std::string_view payload);
+  void show(std::string text) { display_.addLine(text); }
+
+  SessionFlags& flags_;
+  ConsoleDisplay& display_;
+  CommandQueue& commands_;
+  MissionCatalogue& catalogue_;
+  matchlog::MatchLog& log_;
+  const config::AppSettings& settings_;
+  std::string token_;
+  std::string LastReportedType;
+  bool passwordRefused_ = false;
+  int lineEndsSincePassword_ = 0;
+};
+
+}  // namespace console
