@@ -7,7 +7,11 @@
 
 #include "config/settings_file.h"
 #include "config/settings_path.h"
+#include "console/command_queue.h"
 #include "console/line_assembly.h"
+#include "console/mission_catalogue.h"
+#include "console/reply_dispatcher.h"
+#include "console/tagged_queries.h"
 #include "matchlog/match_log.h"
 #include "platform/testing/manual_clock.h"
 #include "reporting/announcer.h"
@@ -38,18 +42,28 @@ class PrintingIrc final : public reporting::IrcOutput {
   std::string nick_;
 };
 
-// The console past its start-up, with no session token: every line goes to the match log.
+// No console to send to: what the session queues is dropped, as on a closed connection.
+class NoConsole final : public platform::Link {
+ public:
+  void open(const std::string&, std::uint16_t) override {}
+  void close() override {}
+  bool isConnected() const override { return false; }
+  void send(std::string_view) override {}
+};
+
+// The console's line handler, with the clock moving on after each line.
 class ReplayLines final : public console::LineHandler {
  public:
-  ReplayLines(reporting::MatchLogTail& tail, platform::ManualClock& clock, int stepMs)
-      : tail_(tail), clock_(clock), stepMs_(stepMs) {}
+  ReplayLines(console::LineHandler& lines, platform::ManualClock& clock, int stepMs)
+      : lines_(lines), clock_(clock), stepMs_(stepMs) {}
   void Investigate(std::string_view line) override {
-    tail_.handle(line);
+    lines_.Investigate(line);
     clock_.advance(stepMs_);
   }
+  void lineEnded() override { lines_.lineEnded(); }
 
  private:
-  reporting::MatchLogTail& tail_;
+  console::LineHandler& lines_;
   platform::ManualClock& clock_;
   int stepMs_;
 };
@@ -98,9 +112,16 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   log.players.ClearGrids();
   log.events.ResetMatch();
 
+  // A session past its start-up with no token, so no line passes for a reply to a query.
   console::SessionFlags flags;
   console::ConsoleDisplay display;
-  ReplayLines lines(tail, clock, options.stepMs);
+  NoConsole noConsole;
+  console::CommandQueue commands(noConsole, clock);
+  console::MissionCatalogue catalogue;
+  console::ReplyDispatcher dispatcher(flags, display, commands, catalogue, log, settings);
+  dispatcher.matchLogLine = [&tail](std::string_view line) { tail.handle(line); };
+  log.events.missionQueryWanted = [&] { commands.QueueRconCmd(console::missionQuery("")); };
+  ReplayLines lines(dispatcher, clock, options.stepMs);
   console::LineAssembler assembler(display, flags, lines);
   std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
