@@ -1,0 +1,183 @@
+#include "console/console_session.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/tagged_queries.h"
+#include "platform/whole_number.h"
+
+namespace console {
+namespace {
+
+constexpr std::string_view kAntiIdle = "echo(\"Anti-Idle\");\n";
+
+std::optional<std::uint16_t> portOf(std::string_view text) {
+  const auto port = platform::parseWholeNumber(text);
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(*port);
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, SessionFlags& flags,
+                               ConsoleDisplay& display, LineAssembler& assembler,
+                               ReplyDispatcher& dispatcher, CommandQueue& commands,
+                               MissionCatalogue& catalogue, matchlog::MatchLog& log,
+                               const config::AppSettings& settings)
+    : link_(link),
+      flags_(flags),
+      display_(display),
+      assembler_(assembler),
+      dispatcher_(dispatcher),
+      commands_(commands),
+      catalogue_(catalogue),
+      log_(log),
+      settings_(settings),
+      rconDelayTimer1(clock.createTimer()),
+      rconDelayTimer2(clock.createTimer()),
+      TimerAntiIdle(clock.createTimer()),
+      TimerT2Reconnect(clock.createTimer()) {
+  rconDelayTimer1->setInterval(kStartupPlayersMs);
+  rconDelayTimer1->setTickHandler([this] { rconDelayTimer1Timer(); });
+  rconDelayTimer2->setInterval(kStartupVariablesMs);
+  rconDelayTimer2->setTickHandler([this] { rconDelayTimer2Timer(); });
+  TimerAntiIdle->setInterval(kAntiIdleMs);
+  TimerAntiIdle->setTickHandler([this] { TimerAntiIdleTimer(); });
+  TimerT2Reconnect->setTickHandler([this] {
+    TimerT2Reconnect->stop();
+    StartButtonClick();
+  });
+  link_.dataReceived = [this](std::string_view bytes) {
+    assembler_.TelnetDataAvailable(bytes.data(), bytes.size());
+  };
+  link_.closed = [this](const std::string& errorText) { TelnetSessionClosed(errorText); };
+  dispatcher_.connectedStepReached = [this] { rconDelayTimer1->start(); };
+  log_.events.missionQueryWanted = [this] {
+    commands_.QueueRconCmd(missionQuery(dispatcher_.SessionToken()));
+  };
+}
+
+void ConsoleSession::setControls(SessionControls controls) {
+  controls_ = controls;
+  if (controlsChanged) controlsChanged();
+}
+
+void ConsoleSession::StartButtonClick() {
+  // A reconnect still pending would start a second session over this one.
+  TimerT2Reconnect->stop();
+  dispatcher_.sessionStarted(drawSessionToken());
+  flags_.EchoDisabled = false;
+  assembler_.clearPendingLine();
+  catalogue_.clearLists();
+  flags_.StopRequested = false;
+  log_.server.MissionName = "?";
+  log_.server.TeamNames = {"Observer", "Storm", "Inferno"};
+  log_.server.MissionType.clear();
+  log_.players.ResetDaddlers(true);
+  log_.match.FinalScoreDone = false;
+  flags_.SessionStarting = true;
+  flags_.PasswordSent = false;
+  flags_.QueryingPlayers = false;
+  SessionControls controls = controls_;
+  controls.ConnectionSettings = false;
+  controls.KickAndBan = false;
+  controls.StopButton = true;
+  controls.StartButton = false;
+  controls.RconComboBox = false;
+  setControls(controls);
+  TimerAntiIdle->setInterval(kAntiIdleMs);
+  TimerAntiIdle->start();
+  if (link_.isConnected()) return;  // the connection is kept; only the session is new
+  const std::optional<std::uint16_t> port = portOf(settings_.rconport);
+  if (!port) {
+    show("Cannot connect: the console port \"" + settings_.rconport +
+         "\" is not a number from 1 to 65535");
+    flags_.StopRequested = true;  // trying again cannot help
+    ResetConsoleSession();
+    return;
+  }
+  link_.open(settings_.server, *port);
+}
+
+void ConsoleSession::StopButtonClick() {
+  TimerT2Reconnect->stop();
+  flags_.StopRequested = true;
+  ResetConsoleSession();
+  link_.close();
+}
+
+void ConsoleSession::ResetConsoleSession() {
+  log_.server.MissionName = "?";
+  log_.server.MissionType.clear();
+  if (sessionReset) sessionReset();
+  rconDelayTimer2->stop();
+  rconDelayTimer1->stop();
+  flags_.SessionStarting = false;
+  flags_.QueryingPlayers = false;
+  flags_.ReadingVariables = false;
+  log_.timers.Min->stop();
+  log_.timers.OutputStatString->stop();
+  log_.timers.MapChanged->stop();
+  TimerAntiIdle->stop();
+  // Nothing of this session may reach the next one: no queued command, no score sound.
+  commands_.clear();
+  log_.sounds.stopAll();
+  log_.players.ResetDaddlers(true);
+  log_.players.ClearGrids();
+  log_.events.ResetMatch();
+  if (statusChanged) statusChanged();
+  SessionControls controls = controls_;
+  controls.ConnectionSettings = true;
+  controls.RconComboBox = true;
+  controls.StartButton = true;
+  controls.StopButton = false;
+  setControls(controls);
+  if (statusShown) statusShown("No T2 Connection");
+}
+
+void ConsoleSession::TelnetSessionClosed(const std::string& errorText) {
+  if (!flags_.SessionStarting && posted) posted("Disconnected from Tribes 2 Server");
+  ResetConsoleSession();
+  if (!errorText.empty()) show(errorText);
+  show("Disconnected");
+  show("");
+  // A wrong password stays wrong: trying it again every few seconds helps no one.
+  if (!settings_.t2reconnect || flags_.StopRequested || dispatcher_.passwordRefused()) return;
+  std::int32_t seconds =
+      platform::parseWholeNumber(settings_.t2reconnectdelay).value_or(kDefaultReconnectSeconds);
+  if (seconds <= 0) seconds = kDefaultReconnectSeconds;
+  seconds = std::min(seconds, INT32_MAX / 1000);
+  TimerT2Reconnect->setInterval(seconds * 1000);
+  show("Auto Reconnect in " + std::to_string(seconds) + " seconds...");
+  TimerT2Reconnect->start();
+  SessionControls controls = controls_;
+  controls.StopButton = true;
+  setControls(controls);
+}
+
+void ConsoleSession::rconDelayTimer1Timer() {
+  flags_.QueryingPlayers = false;
+  flags_.ReadingVariables = true;
+  for (std::string& query : startupQueries(dispatcher_.SessionToken())) {
+    commands_.QueueRconCmd(std::move(query));
+  }
+  rconDelayTimer2->start();
+}
+
+void ConsoleSession::rconDelayTimer2Timer() {
+  flags_.SessionStarting = false;
+  flags_.ReadingVariables = false;
+  flags_.QueryingPlayers = false;
+  rconDelayTimer2->stop();
+  SessionControls controls = controls_;
+  controls.RconComboBox = true;
+  controls.KickAndBan = true;
+  setControls(controls);
+  rconDelayTimer1->stop();
+}
+
+void ConsoleSession::TimerAntiIdleTimer() {
+  if (link_.isConnected()) link_.send(kAntiIdle);
+}
+
+}  // namespace console

@@ -1,0 +1,193 @@
+#include "console/console_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/tagged_queries.h"
+#include "platform/testing/fake_link.h"
+#include "platform/testing/manual_clock.h"
+
+namespace console {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Session : testing::Test {
+  platform::ManualClock clock;
+  platform::FakeLink link;
+  config::AppSettings settings;
+  matchlog::MatchLog log{clock, settings};
+  SessionFlags flags;
+  ConsoleDisplay display;
+  CommandQueue commands{link, clock};
+  MissionCatalogue catalogue;
+  ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
+  LineAssembler assembler{display, flags, dispatcher};
+  ConsoleSession session{link,       clock,    flags,     display, assembler,
+                         dispatcher, commands, catalogue, log,     settings};
+  Lines posted;
+  Lines status;
+
+  void SetUp() override {
+    settings.server = "10.0.0.2";
+    settings.rconport = "28001";
+    settings.rconpassword = "secret";
+    settings.t2reconnectdelay = "3";
+    session.posted = [this](const std::string& text) { posted.push_back(text); };
+    dispatcher.posted = session.posted;
+    session.statusShown = [this](const std::string& text) { status.push_back(text); };
+  }
+  bool shows(const std::string& line) const {
+    for (std::size_t i = 0; i < display.count(); ++i) {
+      if (display.line(i) == line) return true;
+    }
+    return false;
+  }
+  // Connects and logs in; the start-up sequence is then under way.
+  void logIn() {
+    session.StartButtonClick();
+    link.accept();
+    link.receive("Torque Telnet Remote Console\r\n\r\nEnter Password:");
+    link.receive("\r\nWelcome\r\n");
+  }
+  void finishStartUp() { clock.advance(3000 + 500 * 7); }
+};
+
+TEST_F(Session, start_connects_with_a_fresh_session) {
+  session.StartButtonClick();
+  EXPECT_EQ(link.opens, 1);
+  EXPECT_EQ(link.openedHost, "10.0.0.2");
+  EXPECT_EQ(link.openedPort, 28001);
+  EXPECT_TRUE(flags.SessionStarting);
+  EXPECT_EQ(dispatcher.SessionToken().size(), 10u);
+  EXPECT_EQ(log.server.MissionName, "?");
+  EXPECT_EQ(log.server.TeamNames[1], "Storm");
+  EXPECT_FALSE(session.controls().StartButton);
+  EXPECT_TRUE(session.controls().StopButton);
+  EXPECT_FALSE(session.controls().RconComboBox);
+  EXPECT_FALSE(session.controls().KickAndBan);
+}
+
+TEST_F(Session, login_and_start_up_send_their_commands_in_order_and_pace) {
+  logIn();
+  const std::string token = dispatcher.SessionToken();
+  EXPECT_EQ(posted, Lines{"Connected to Tribes 2 Server"});
+  clock.advance(2499);
+  EXPECT_TRUE(flags.QueryingPlayers);
+  clock.advance(1);  // 2500 ms after the connected step
+  EXPECT_FALSE(flags.QueryingPlayers);
+  EXPECT_TRUE(flags.ReadingVariables);
+  clock.advance(500);
+  EXPECT_FALSE(flags.SessionStarting);
+  EXPECT_FALSE(flags.ReadingVariables);
+  EXPECT_TRUE(session.controls().RconComboBox);
+  EXPECT_TRUE(session.controls().KickAndBan);
+  clock.advance(500 * 6);
+  Lines expected = {"secret\n", "listplayers();\n"};
+  for (const std::string& query : startupQueries(token)) expected.push_back(query + "\n");
+  EXPECT_EQ(link.sent, expected);
+}
+
+TEST_F(Session, a_session_lost_mid_match_is_announced_and_reconnects_after_the_delay) {
+  logIn();
+  finishStartUp();
+  link.drop("Connection reset by peer");
+  EXPECT_EQ(posted, (Lines{"Connected to Tribes 2 Server", "Disconnected from Tribes 2 Server"}));
+  EXPECT_TRUE(shows("Connection reset by peer"));
+  EXPECT_TRUE(shows("Disconnected"));
+  EXPECT_TRUE(shows("Auto Reconnect in 3 seconds..."));
+  EXPECT_EQ(status.back(), "No T2 Connection");
+  EXPECT_TRUE(session.controls().StartButton);
+  EXPECT_TRUE(session.controls().StopButton);
+  clock.advance(2999);
+  EXPECT_EQ(link.opens, 1);
+  clock.advance(1);
+  EXPECT_EQ(link.opens, 2);
+  EXPECT_TRUE(flags.SessionStarting);
+}
+
+TEST_F(Session, a_session_lost_during_start_up_is_not_announced_but_reconnects) {
+  logIn();
+  link.drop("");
+  EXPECT_EQ(posted, Lines{"Connected to Tribes 2 Server"});
+  EXPECT_TRUE(session.reconnectPending());
+}
+
+TEST_F(Session, stop_cancels_a_pending_reconnect_and_a_stopped_session_stays_down) {
+  logIn();
+  finishStartUp();
+  link.drop("");
+  session.StopButtonClick();
+  clock.advance(60000);
+  EXPECT_EQ(link.opens, 1);
+  EXPECT_FALSE(session.controls().StopButton);
+
+  session.StartButtonClick();
+  link.accept();
+  session.StopButtonClick();
+  session.TelnetSessionClosed("");
+  EXPECT_FALSE(session.reconnectPending());
+}
+
+TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
+  session.StartButtonClick();
+  link.accept();
+  link.receive("Enter Password:");
+  link.receive("\r\nNope... try agian.\r\nEnter Password:");
+  link.drop("");
+  EXPECT_FALSE(session.reconnectPending());
+  EXPECT_TRUE(shows(std::string(kPasswordRefused)));
+  EXPECT_EQ(link.sent, Lines{"secret\n"});
+}
+
+TEST_F(Session, a_reconnect_delay_that_is_no_number_or_not_above_zero_is_20_seconds) {
+  for (const char* delay : {"soon", "0", "-5"}) {
+    settings.t2reconnectdelay = delay;
+    session.StartButtonClick();
+    link.accept();
+    link.drop("");
+    EXPECT_TRUE(shows("Auto Reconnect in 20 seconds...")) << delay;
+    session.StopButtonClick();
+  }
+}
+
+TEST_F(Session, starting_by_hand_stops_a_pending_reconnect) {
+  logIn();
+  link.drop("");
+  session.StartButtonClick();
+  link.accept();
+  clock.advance(10000);
+  EXPECT_EQ(link.opens, 2);
+}
+
+TEST_F(Session, anti_idle_goes_every_five_minutes_while_connected) {
+  logIn();
+  finishStartUp();
+  link.sent.clear();
+  clock.advance(300000 - 6500);
+  EXPECT_EQ(link.sent, Lines{"echo(\"Anti-Idle\");\n"});
+}
+
+TEST_F(Session, the_end_of_a_session_drops_its_queued_commands) {
+  logIn();
+  commands.QueueRconCmd("loadMission(Katabatic,CTF);");
+  link.drop("");
+  link.accept();
+  clock.advance(10000);
+  for (const std::string& sent : link.sent) EXPECT_EQ(sent.find("loadMission"), std::string::npos);
+}
+
+TEST_F(Session, a_port_that_is_no_number_is_said_and_not_dialled) {
+  settings.rconport = "twenty";
+  session.StartButtonClick();
+  EXPECT_EQ(link.opens, 0);
+  EXPECT_TRUE(shows("Cannot connect: the console port \"twenty\" is not a number from 1 to 65535"));
+  EXPECT_TRUE(session.controls().StartButton);
+  EXPECT_FALSE(session.reconnectPending());
+}
+
+}  // namespace
+}  // namespace console
