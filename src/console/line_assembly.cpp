@@ -22,6 +22,18 @@ bool holdsEchoCommand(std::string_view segment) {
   return platform::containsAnchored(segment, kEchoCommand, kEchoCommand.size() - 1);
 }
 
+// The console echoes every command: the server password set by one must not be shown.
+constexpr std::string_view kServerPassword = "$Host::Password";
+
+std::string masked(std::string_view segment) {
+  std::string text(segment);
+  const std::size_t at = text.find(kServerPassword);
+  if (at == std::string::npos) return text;
+  const std::size_t equals = text.find('=', at + kServerPassword.size());
+  if (equals != std::string::npos) text.replace(equals + 1, std::string::npos, " ****");
+  return text;
+}
+
 }  // namespace
 
 LineAssembler::LineAssembler(ConsoleDisplay& display, const SessionFlags& flags,
@@ -46,7 +58,8 @@ void LineAssembler::EvaluateLine(std::string_view chunk) {
 
   // Most chunks hold neither a NUL nor a quote; their segments then need no search for them.
   const ChunkContent content{std::memchr(chunk.data(), '\0', chunk.size()) != nullptr,
-                             std::memchr(chunk.data(), '"', chunk.size()) != nullptr};
+                             std::memchr(chunk.data(), '"', chunk.size()) != nullptr,
+                             std::memchr(chunk.data(), '$', chunk.size()) != nullptr};
   for (;;) {
     const void* cr = std::memchr(chunk.data(), kCr, chunk.size());
     if (!cr) {
@@ -69,7 +82,13 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded,
     }
   }
   const bool shown = !flags_.EchoDisabled && !(content.mayHoldQuote && holdsEchoCommand(segment));
-  if (shown) display_.appendToLast(segment);
+  if (shown) {
+    if (content.mayHoldDollar && segment.find(kServerPassword) != std::string_view::npos) {
+      display_.appendToLast(masked(segment));
+    } else {
+      display_.appendToLast(segment);
+    }
+  }
   if (!lineEnded) {
     PendingLine.append(segment);
     return;

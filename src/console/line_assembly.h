@@ -31,6 +31,7 @@ class LineAssembler {
   struct ChunkContent {
     bool mayHoldNul;
     bool mayHoldQuote;
+    bool mayHoldDollar;
   };
   void addSegment(std::string_view segment, bool lineEnded, const ChunkContent& content);
   void checkChunkEnd();
