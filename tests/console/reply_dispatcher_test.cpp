@@ -198,18 +198,19 @@ TEST_F(Console, a_reply_that_is_no_number_is_ignored_and_said) {
 TEST_F(Console, player_list_lines_add_players_in_their_teams) {
   loggedIn();
   flags.QueryingPlayers = true;
-  receive("client: 1401 name: Alpha team: 1 player: 1 status: Human \r\n");
-  receive("client: 1402 name: Bot1 team: 0 player: 2 status: Bot \r\n");
-  receive("client: 1403 name: Bot2 team: 0 player: 3 status: Bot\r\n");  // status reads "Bo"
-  receive("client: 1404 name: Watcher team: 0 player: 4 status: Human \r\n");
-  receive("client: 1405 team: 1 status: Human \r\n");
+  receive("name: Alpha team: 1 client: 1401 player: 1 status: Human \r\n");
+  receive("name: Bot1 team: 0 client: 1402 player: 2 status: Bot \r\n");
+  receive("name: Bot2 team: 0 client: 1403 player: 3 status: Bot\r\n");  // status reads "Bo"
+  receive("name: Watcher team: 0 client: 1404 player: 4 status: Human \r\n");
+  receive("team: 1 client: 1405 player: 5 status: Human \r\n");
   EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(log.players.GridBlue.cell(1, 18), "1401");
   EXPECT_EQ(log.players.entry(2).Team, "0");
   EXPECT_EQ(log.players.entry(3).Team, "");
   EXPECT_EQ(log.players.entry(4).Team, "");
   EXPECT_EQ(log.players.DaddlerCount(), 4);
   EXPECT_TRUE(shows("Player Alpha added"));
-  EXPECT_TRUE(shows("skipped player line: client: 1405 team: 1 status: Human "));
+  EXPECT_TRUE(shows("skipped player line: team: 1 client: 1405 player: 5 status: Human "));
   EXPECT_TRUE(matchLog.empty());
 }
 

@@ -18,6 +18,11 @@ QtTcpLink::QtTcpLink() {
   QObject::connect(&socket_, &QTcpSocket::disconnected, [this] { ended({}); });
 }
 
+// A socket destroyed while connected still signals its end; its owner may be gone by then.
+QtTcpLink::~QtTcpLink() {
+  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+}
+
 void QtTcpLink::open(const std::string& host, std::uint16_t port) {
   socket_.abort();
   open_ = true;

@@ -10,6 +10,7 @@ namespace platform {
 class QtTcpLink final : public Link {
  public:
   QtTcpLink();
+  ~QtTcpLink() override;
 
   void open(const std::string& host, std::uint16_t port) override;
   void close() override;

@@ -1,0 +1,202 @@
+// The console session over real loopback sockets against the scripted console.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console_session.h"
+#include "console/tagged_queries.h"
+#include "platform/qt/qt_clock.h"
+#include "platform/qt/qt_tcp_link.h"
+#include "platform/telnet_stream.h"
+#include "platform/testing/scratch_directory.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kSource = VEXMOOR_SOURCE_DIR;
+
+// Runs the event loop until done() holds or the deadline passes.
+template <typename Done>
+bool runUntil(Done done, int deadlineMs = 20000) {
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  deadline.start(deadlineMs);
+  poll.start(5);
+  loop.exec();
+  return done();
+}
+
+// The scripted console in a process of its own, on a free loopback port.
+class Simulator {
+ public:
+  Simulator(const std::string& scenario, const std::string& log) : log_(log) {
+    process_.setProgram("python3");
+    process_.setArguments({QString::fromStdString(kSource + "/tools/console-sim/console_sim.py"),
+                           "--port", "0", "--password", "secret", "--scenario",
+                           QString::fromStdString(kSource + "/tests/data/console/" + scenario),
+                           "--log", QString::fromStdString(log)});
+    process_.start();
+    runUntil([&] { return process_.canReadLine(); }, 10000);
+    const std::string first = process_.readLine().trimmed().toStdString();
+    if (first.rfind("listening on ", 0) == 0) port = std::stoi(first.substr(13));
+  }
+  ~Simulator() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+  }
+  // The events the console logged, without their times.
+  Lines events() const {
+    std::ifstream in(log_);
+    Lines lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line.substr(line.find(' ') + 1));
+    return lines;
+  }
+  std::vector<double> timesOf(const std::string& eventPrefix) const {
+    std::ifstream in(log_);
+    std::vector<double> times;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t space = line.find(' ');
+      if (line.compare(space + 1, eventPrefix.size(), eventPrefix) == 0) {
+        times.push_back(std::stod(line.substr(0, space)));
+      }
+    }
+    return times;
+  }
+  int count(const std::string& event) const {
+    const Lines lines = events();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), event));
+  }
+  int port = 0;
+
+ private:
+  QProcess process_;
+  std::string log_;
+};
+
+struct ConsoleEndToEnd : testing::Test {
+  int argc = 0;
+  QCoreApplication app{argc, nullptr};
+  platform::ScratchDirectory scratch{testing::TempDir()};
+  platform::QtClock clock;
+  platform::QtTcpLink tcp;
+  platform::TelnetStream telnet{tcp};
+  config::AppSettings settings;
+  matchlog::MatchLog log{clock, settings};
+  console::SessionFlags flags;
+  console::ConsoleDisplay display;
+  console::CommandQueue commands{telnet, clock};
+  console::MissionCatalogue catalogue;
+  console::ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
+  console::LineAssembler assembler{display, flags, dispatcher};
+  console::ConsoleSession session{telnet,     clock,    flags,     display, assembler,
+                                  dispatcher, commands, catalogue, log,     settings};
+  Lines posted;
+  Lines matchLog;
+
+  void SetUp() override {
+    settings.server = "127.0.0.1";
+    settings.rconpassword = "secret";
+    settings.t2reconnectdelay = "1";
+    session.posted = [this](const std::string& text) { posted.push_back(text); };
+    dispatcher.posted = session.posted;
+    dispatcher.matchLogLine = [this](std::string_view line) {
+      matchLog.emplace_back(line);
+      log.classifier.Parse(line);
+    };
+  }
+  void connectTo(const Simulator& simulator) {
+    ASSERT_GT(simulator.port, 0) << "the console simulator did not start";
+    settings.rconport = std::to_string(simulator.port);
+    session.StartButtonClick();
+  }
+  bool saw(const std::string& line) const {
+    return std::find(matchLog.begin(), matchLog.end(), line) != matchLog.end();
+  }
+};
+
+TEST_F(ConsoleEndToEnd, logs_in_and_reads_the_server_in_order_and_pace) {
+  Simulator simulator("start_up.txt", scratch.path("console.log"));
+  connectTo(simulator);
+  ASSERT_TRUE(runUntil([&] { return saw("LOG: Razor (pl 1/cl 2001) say: still here"); }));
+  const std::string token = dispatcher.SessionToken();
+
+  EXPECT_EQ(posted, Lines{"Connected to Tribes 2 Server"});
+  EXPECT_FALSE(flags.SessionStarting);
+  EXPECT_FALSE(flags.EchoDisabled);
+  EXPECT_EQ(log.server.ServerName, "Vexmoor E2E Server");
+  EXPECT_EQ(log.server.MaxPlayers, "24");
+  EXPECT_EQ(log.server.MissionName, "Katabatic");
+  EXPECT_EQ(log.match.TeamCapturePoints[1], 2);
+  EXPECT_EQ(catalogue.ListBoxTypes, (Lines{"CTF", "Hunters"}));
+  EXPECT_EQ(catalogue.missionFile(0, 11), "Frostclaw");
+  EXPECT_EQ(catalogue.missionFile(1, 1), "Rasp");
+  EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Razor");
+  EXPECT_EQ(log.players.GridBlue.cell(1, 18), "2001");
+  EXPECT_EQ(log.players.GridBlue.cell(1, 5), "3");  // two from the statistics, one killed since
+  EXPECT_EQ(log.players.GridRed.cell(1, 0), "Nova");
+  EXPECT_EQ(log.players.GridNoTeam.cell(1, 0), "Drone");
+
+  // What the console received, in order: the password, then the queue at its pace.
+  Lines received;
+  for (const std::string& event : simulator.events()) {
+    if (event.rfind("recv ", 0) == 0) received.push_back(event.substr(5));
+  }
+  Lines expected = {"listplayers();"};
+  for (const std::string& query : console::startupQueries(token)) expected.push_back(query);
+  expected.push_back(console::hostTypeNameQuery(token, 2));
+  for (const auto& batch : catalogue.missionFileBatches()) {
+    expected.push_back(console::hostMissionFileQuery(token, batch));
+  }
+  expected.push_back(console::enableEchoQuery(token));
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(simulator.count("login ok"), 1);
+  const std::vector<double> times = simulator.timesOf("recv ");
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 0.45) << i;
+  // The telnet option requests in the stream were refused, and the text went on.
+  EXPECT_TRUE(runUntil([&] { return simulator.count("telnet WONT 1") == 1; }, 5000));
+  EXPECT_EQ(simulator.count("telnet DONT 3"), 1);
+}
+
+TEST_F(ConsoleEndToEnd, a_wrong_password_is_said_once_and_not_tried_again) {
+  settings.rconpassword = "wrong";
+  Simulator simulator("start_up.txt", scratch.path("console.log"));
+  connectTo(simulator);
+  ASSERT_TRUE(runUntil([&] { return dispatcher.passwordRefused(); }));
+  ASSERT_TRUE(runUntil([&] { return !tcp.isConnected() || simulator.count("login wrong") >= 1; }));
+  runUntil([] { return false; }, 2500);  // long enough for a reconnect to show up
+  EXPECT_EQ(simulator.count("login wrong"), 1);
+  EXPECT_EQ(simulator.count("login ok"), 0);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_FALSE(session.reconnectPending());
+}
+
+TEST_F(ConsoleEndToEnd, a_console_that_closes_mid_match_is_announced_and_reconnected) {
+  Simulator simulator("drop_mid_match.txt", scratch.path("console.log"));
+  connectTo(simulator);
+  ASSERT_TRUE(runUntil([&] {
+    return std::count(posted.begin(), posted.end(), "Disconnected from Tribes 2 Server") == 1;
+  }));
+  EXPECT_TRUE(saw("LOG: Razor (pl 1/cl 2001) say: hello"));
+  ASSERT_TRUE(runUntil([&] { return simulator.count("login ok") == 2; }));
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), "Connected to Tribes 2 Server"), 2);
+  session.StopButtonClick();
+}
+
+}  // namespace
