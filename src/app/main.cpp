@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/headless.h"
 #include "app/replay.h"
 #include "app/version.h"
 #include "platform/whole_number.h"
@@ -11,8 +12,11 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vexmoor [--help] [--version]\n"
+    "       vexmoor --headless [--config PATH]\n"
     "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids]\n"
     "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n"
+    "  --headless     no window: connect the console session and print what it shows\n"
+    "                 (console: and irc: lines) until SIGINT or SIGTERM\n"
     "  --replay FILE  print what the channel would have received for a recorded console\n"
     "                 stream (post: and topic: lines), without connecting anywhere\n"
     "  --config PATH  the settings file (default $XDG_CONFIG_HOME/vexmoor/vexmoor.ini)\n"
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> configPath;
   std::optional<int> stepMs;
   bool grids = false;
+  bool headless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::optional<std::string> {
@@ -65,7 +70,16 @@ int main(int argc, char** argv) {
       grids = true;
       continue;
     }
+    if (arg == "--headless") {
+      headless = true;
+      continue;
+    }
     return usageError("unknown argument '" + std::string(arg) + "'");
+  }
+  if (headless && replay) return usageError("--headless and --replay do not go together");
+  if (headless) {
+    if (stepMs || grids) return usageError("--step-ms and --grids go with --replay");
+    return app::runHeadless(configPath);
   }
   if (replay) {
     replay->configPath = configPath;

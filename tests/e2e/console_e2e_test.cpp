@@ -199,4 +199,38 @@ TEST_F(ConsoleEndToEnd, a_console_that_closes_mid_match_is_announced_and_reconne
   session.StopButtonClick();
 }
 
+// The program itself: headless, against the console, stopped by SIGTERM.
+TEST(HeadlessProgram, connects_prints_what_it_shows_and_shuts_down_on_sigterm) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  Simulator simulator("start_up.txt", scratch.path("console.log"));
+  ASSERT_GT(simulator.port, 0);
+  scratch.writeFile("vexmoor.ini",
+                    "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
+                        "\nrconpassword=secret\nchannel=#tfc\nnick=Vex\n");
+  QProcess program;
+  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
+                {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
+  std::string output;
+  ASSERT_TRUE(runUntil([&] {
+    output += program.readAllStandardOutput().toStdString();
+    return output.find("console: LOG: Nova (pl 2/cl 2002) killed by Razor") != std::string::npos;
+  }));
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(10000));
+  output += program.readAllStandardOutput().toStdString();
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  for (const char* line :
+       {"console: Enter Password:", "irc: [#tfc] <Vex> Connected to Tribes 2 Server",
+        "console: hostname: Vexmoor E2E Server", "console: server variables loaded."}) {
+    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
+  }
+  // The shut-down saved the settings, the password no longer in plain text.
+  const std::string saved = scratch.readFile("vexmoor.ini");
+  EXPECT_EQ(saved.find("rconpassword=secret"), std::string::npos);
+  EXPECT_NE(saved.find("rconpassword={vexmoor-secretbox}"), std::string::npos);
+}
+
 }  // namespace
