@@ -79,9 +79,7 @@ int runHeadless(const std::optional<std::string>& configPath) {
   display.lineAdded = [&] {
     if (display.count() >= 2) print("console: ", display.line(display.count() - 2));
   };
-  const auto toDisplay = [&](std::string_view text) { display.addLine(text); };
-  log.players.noticeRaised = toDisplay;
-  catalogue.noticeRaised = [&](const std::string& text) { display.addLine(text); };
+  log.players.noticeRaised = [&](std::string_view text) { display.addLine(text); };
   announcer.ircWindowLine = [](const std::string& line) { print("irc: ", line); };
   const auto post = [&](const std::string& text) {
     announcer.PostLine(announcer.CurrentChannel, text);

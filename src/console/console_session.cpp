@@ -52,6 +52,7 @@ ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, Ses
   };
   link_.closed = [this](const std::string& errorText) { TelnetSessionClosed(errorText); };
   dispatcher_.connectedStepReached = [this] { rconDelayTimer1->start(); };
+  catalogue_.noticeRaised = [this](const std::string& text) { show(text); };
   log_.events.missionQueryWanted = [this] {
     commands_.QueueRconCmd(missionQuery(dispatcher_.SessionToken()));
   };
