@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -19,28 +18,13 @@
 #include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 
+#include "event_loop.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
 
 const std::string kSource = VEXMOOR_SOURCE_DIR;
-
-// Runs the event loop until done() holds or the deadline passes.
-template <typename Done>
-bool runUntil(Done done, int deadlineMs = 20000) {
-  QEventLoop loop;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  deadline.start(deadlineMs);
-  poll.start(5);
-  loop.exec();
-  return done();
-}
 
 // The scripted console in a process of its own, on a free loopback port.
 class Simulator {

@@ -3,28 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
+
+#include "event_loop.h"
 
 namespace platform {
 namespace {
-
-// Runs the event loop until done() holds or the deadline passes.
-template <typename Done>
-bool runUntil(Done done, int deadlineMs) {
-  QEventLoop loop;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  deadline.start(deadlineMs);
-  poll.start(1);
-  loop.exec();
-  return done();
-}
 
 TEST(QtClock, ticks_repeatedly_until_stopped) {
   int argc = 0;
