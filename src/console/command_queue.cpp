@@ -8,11 +8,12 @@ CommandQueue::CommandQueue(platform::Link& console, platform::Clock& clock)
   RconTimer->setTickHandler([this] { RconTimerTimer(); });
 }
 
-void CommandQueue::SendRconCmd(std::string_view text) {
-  if (!console_.isConnected()) return;
+bool CommandQueue::SendRconCmd(std::string_view text) {
+  if (!console_.isConnected()) return false;
   std::string line(text);
   line += '\n';
   console_.send(line);
+  return true;
 }
 
 void CommandQueue::QueueRconCmd(std::string text) {

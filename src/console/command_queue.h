@@ -18,8 +18,8 @@ class CommandQueue {
 
   CommandQueue(platform::Link& console, platform::Clock& clock);
 
-  // At once, ended by one LF; nothing when the console is not connected.
-  void SendRconCmd(std::string_view text);
+  // At once, ended by one LF; nothing when the console is not connected. True when written.
+  bool SendRconCmd(std::string_view text);
   // Goes 500 ms after the command before it (or after now, when none waits).
   void QueueRconCmd(std::string text);
   // The session ended: commands waiting for it never reach the next one.
