@@ -1,0 +1,176 @@
+#include "irc/outgoing.h"
+
+#include <algorithm>
+
+#include "irc/ctcp.h"
+
+namespace irc {
+
+namespace {
+
+constexpr char kColour = '\x03';
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// Length of the well-formed UTF-8 sequence at i, or 0: no overlong forms, surrogates or code
+// points past U+10FFFF, so only text a decoder accepts counts as UTF-8.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (!isContinuation(at(k))) return 0;
+  }
+  return length;
+}
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The colour code at i: byte 3, up to two digits, and a comma with up to two digits after a
+// first number only. A comma with no digit after it is text.
+std::size_t colourCodeLength(std::string_view text, std::size_t i) {
+  std::size_t end = i + 1;
+  const auto digits = [&] {
+    std::size_t count = 0;
+    while (count < 2 && end < text.size() && isDigit(text[end])) {
+      ++end;
+      ++count;
+    }
+    return count;
+  };
+  if (digits() > 0 && end + 1 < text.size() && text[end] == ',' && isDigit(text[end + 1])) {
+    ++end;
+    digits();
+  }
+  return end - i;
+}
+
+// To the next delimiter, which it includes, or to the end of the text.
+std::size_t ctcpFrameLength(std::string_view text, std::size_t i) {
+  const std::size_t close = text.find(kCtcpDelimiter, i + 1);
+  return close == std::string_view::npos ? text.size() - i : close - i + 1;
+}
+
+// The text as the smallest pieces a cut may fall between, CTCP frames aside.
+void appendPlainAtoms(std::string_view text, bool utf8, std::vector<std::string>& atoms) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    if (text[i] == kColour) {
+      length = colourCodeLength(text, i);
+    } else if (utf8) {
+      length = std::max<std::size_t>(1, utf8SequenceLength(text, i));
+    }
+    atoms.emplace_back(text.substr(i, length));
+    i += length;
+  }
+}
+
+// Joins atoms into pieces of at most room bytes; an atom longer than room stands alone.
+std::vector<std::string> pack(const std::vector<std::string>& atoms, std::size_t room) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (const std::string& atom : atoms) {
+    if (!piece.empty() && piece.size() + atom.size() > room) {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+    }
+    piece += atom;
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+// A frame longer than room as frames of its command that each fit, or whole when its command
+// leaves no room for what it carries.
+void appendFrameAtoms(std::string_view frame, bool utf8, std::size_t room,
+                      std::vector<std::string>& atoms) {
+  const bool closed = frame.size() >= 2 && frame.back() == kCtcpDelimiter;
+  const std::string_view inner = frame.substr(1, frame.size() - 1 - (closed ? 1 : 0));
+  const std::size_t blank = inner.find(' ');
+  if (frame.size() <= room || blank == std::string_view::npos) {
+    atoms.emplace_back(frame);
+    return;
+  }
+  const std::string head = kCtcpDelimiter + std::string(inner.substr(0, blank + 1));
+  std::vector<std::string> argAtoms;
+  appendPlainAtoms(inner.substr(blank + 1), utf8, argAtoms);
+  const std::size_t overhead = head.size() + 1;
+  const bool fits = room > overhead &&
+                    std::all_of(argAtoms.begin(), argAtoms.end(), [&](const std::string& atom) {
+                      return atom.size() <= room - overhead;
+                    });
+  if (!fits) {
+    atoms.emplace_back(frame);
+    return;
+  }
+  const std::vector<std::string> parts = pack(argAtoms, room - overhead);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const bool last = k + 1 == parts.size();
+    atoms.push_back(head + parts[k] + (last && !closed ? "" : std::string(1, kCtcpDelimiter)));
+  }
+}
+
+}  // namespace
+
+std::string cutAtLineBreak(std::string_view line) {
+  return std::string(line.substr(0, line.find_first_of(std::string_view("\r\n\0", 3))));
+}
+
+std::vector<std::string> messageLines(std::string_view command, std::string_view target,
+                                      std::string_view text, std::size_t prefixLength) {
+  const std::string cut = cutAtLineBreak(text);
+  if (cut.empty()) return {};
+  const std::string head = std::string(command) + ' ' + std::string(target) + " :";
+  const std::size_t overhead = prefixLength + head.size() + 2;  // and CR LF
+  if (overhead >= kMaxLineLength) return {head + cut};
+  const std::size_t room = kMaxLineLength - overhead;
+
+  const bool utf8 = isValidUtf8(cut);
+  std::vector<std::string> atoms;
+  const std::string_view rest = cut;
+  for (std::size_t i = 0; i < rest.size();) {
+    std::size_t plainEnd = rest.find(kCtcpDelimiter, i);
+    if (plainEnd == std::string_view::npos) plainEnd = rest.size();
+    appendPlainAtoms(rest.substr(i, plainEnd - i), utf8, atoms);
+    if (plainEnd == rest.size()) break;
+    const std::size_t frameLength = ctcpFrameLength(rest, plainEnd);
+    appendFrameAtoms(rest.substr(plainEnd, frameLength), utf8, room, atoms);
+    i = plainEnd + frameLength;
+  }
+
+  std::vector<std::string> lines;
+  for (const std::string& piece : pack(atoms, room)) lines.push_back(head + piece);
+  return lines;
+}
+
+}  // namespace irc

@@ -1,0 +1,181 @@
+#include "irc/flood_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/testing/manual_clock.h"
+
+namespace irc {
+namespace {
+
+// A line as written, with the time it was written.
+using Written = std::vector<std::pair<std::int64_t, std::string>>;
+using Texts = std::vector<std::string>;
+
+class FloodGuardTest : public testing::Test {
+ protected:
+  FloodGuardTest() {
+    guard.dropped = [this](const std::string& text) { reports.push_back(text); };
+  }
+
+  void sendNumbered(int count, int from = 1) {
+    for (int i = from; i < from + count; ++i) guard.send("PRIVMSG #chan :" + std::to_string(i));
+  }
+  static std::string numbered(int i) { return "PRIVMSG #chan :" + std::to_string(i); }
+
+  platform::ManualClock clock;
+  Written written;
+  FloodGuard guard{clock,
+                   [this](const std::string& line) { written.emplace_back(clock.nowMs(), line); }};
+  Texts reports;
+};
+
+TEST_F(FloodGuardTest, a_burst_goes_at_once_then_one_line_per_two_seconds) {
+  sendNumbered(7);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(1999);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(10000);
+  EXPECT_EQ(written, (Written{{0, numbered(1)},
+                              {0, numbered(2)},
+                              {0, numbered(3)},
+                              {0, numbered(4)},
+                              {0, numbered(5)},
+                              {2000, numbered(6)},
+                              {4000, numbered(7)}}));
+  EXPECT_EQ(guard.queued(), 0u);
+}
+
+TEST_F(FloodGuardTest, a_line_sent_while_others_wait_goes_behind_them) {
+  sendNumbered(6);
+  clock.advance(1000);
+  sendNumbered(1, 7);
+  clock.advance(10000);
+  ASSERT_EQ(written.size(), 7u);
+  EXPECT_EQ(written[5], (std::pair<std::int64_t, std::string>{2000, numbered(6)}));
+  EXPECT_EQ(written[6], (std::pair<std::int64_t, std::string>{4000, numbered(7)}));
+}
+
+TEST_F(FloodGuardTest, credits_come_back_one_per_two_seconds) {
+  sendNumbered(5);
+  clock.advance(4000);  // two credits back
+  sendNumbered(3, 6);
+  clock.advance(10000);
+  EXPECT_EQ(written, (Written{{0, numbered(1)},
+                              {0, numbered(2)},
+                              {0, numbered(3)},
+                              {0, numbered(4)},
+                              {0, numbered(5)},
+                              {4000, numbered(6)},
+                              {4000, numbered(7)},
+                              {6000, numbered(8)}}));
+}
+
+TEST_F(FloodGuardTest, after_a_quiet_spell_the_next_burst_paces_from_its_start) {
+  sendNumbered(5);
+  clock.advance(30500);  // every credit back
+  written.clear();
+  sendNumbered(6);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(1999);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(1);
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_EQ(written[5], (std::pair<std::int64_t, std::string>{32500, numbered(6)}));
+}
+
+TEST_F(FloodGuardTest, pong_and_quit_go_ahead_of_the_queue) {
+  sendNumbered(7);
+  guard.send("PONG :irc.example.net");
+  guard.send("QUIT :match over");
+  ASSERT_EQ(written.size(), 7u);
+  EXPECT_EQ(written[5].second, "PONG :irc.example.net");
+  EXPECT_EQ(written[6].second, "QUIT :match over");
+  // They took no credit they did not find: the queue keeps its pace.
+  clock.advance(4000);
+  ASSERT_EQ(written.size(), 9u);
+  EXPECT_EQ(written[7], (std::pair<std::int64_t, std::string>{2000, numbered(6)}));
+  EXPECT_EQ(written[8], (std::pair<std::int64_t, std::string>{4000, numbered(7)}));
+}
+
+TEST_F(FloodGuardTest, pong_uses_a_free_credit) {
+  guard.send("PONG irc.example.net");
+  sendNumbered(5);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(2000);
+  EXPECT_EQ(written.size(), 6u);
+}
+
+TEST_F(FloodGuardTest, only_the_command_word_lets_a_line_go_ahead) {
+  sendNumbered(5);
+  guard.send("PRIVMSG #chan :PONG");
+  guard.send("QUITE odd");
+  guard.send("pong :lower.case.server");
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_EQ(written[5].second, "pong :lower.case.server");
+  EXPECT_EQ(guard.queued(), 2u);
+}
+
+TEST_F(FloodGuardTest, lines_waiting_past_two_minutes_are_dropped_with_one_report) {
+  sendNumbered(100);
+  clock.advance(121999);
+  EXPECT_EQ(reports, Texts{});
+  // The 65th waited exactly two minutes, which is not too long.
+  ASSERT_EQ(written.size(), 65u);
+  EXPECT_EQ(written.back(), (std::pair<std::int64_t, std::string>{120000, numbered(65)}));
+  clock.advance(1);
+  EXPECT_EQ(reports, Texts{"35 lines waited more than 2 minutes and were not sent"});
+  EXPECT_EQ(guard.queued(), 0u);
+  clock.advance(600000);
+  EXPECT_EQ(written.size(), 65u);
+  EXPECT_EQ(reports.size(), 1u);
+  // The guard goes on as before: its credits came back.
+  sendNumbered(6, 101);
+  EXPECT_EQ(written.size(), 70u);
+}
+
+TEST_F(FloodGuardTest, a_single_dropped_line_is_reported_as_one) {
+  sendNumbered(66);
+  clock.advance(200000);
+  EXPECT_EQ(written.size(), 65u);
+  EXPECT_EQ(reports, Texts{"1 line waited more than 2 minutes and was not sent"});
+}
+
+TEST_F(FloodGuardTest, clear_forgets_the_queue_and_frees_the_burst) {
+  sendNumbered(10);
+  guard.clear();
+  EXPECT_EQ(guard.queued(), 0u);
+  written.clear();
+  sendNumbered(6, 11);
+  EXPECT_EQ(written.size(), 5u);
+  clock.advance(60000);
+  EXPECT_EQ(written, (Written{{0, numbered(11)},
+                              {0, numbered(12)},
+                              {0, numbered(13)},
+                              {0, numbered(14)},
+                              {0, numbered(15)},
+                              {2000, numbered(16)}}));
+  EXPECT_EQ(reports, Texts{});
+}
+
+TEST(FloodGuard, a_write_that_ends_the_session_stops_the_queue) {
+  platform::ManualClock clock;
+  Texts written;
+  FloodGuard* self = nullptr;
+  FloodGuard guard{clock, [&](const std::string& line) {
+                     written.push_back(line);
+                     if (line == "PRIVMSG #chan :6") self->clear();
+                   }};
+  self = &guard;
+  for (int i = 1; i <= 8; ++i) guard.send("PRIVMSG #chan :" + std::to_string(i));
+  clock.advance(60000);
+  EXPECT_EQ(written.size(), 6u);
+  EXPECT_EQ(guard.queued(), 0u);
+}
+
+}  // namespace
+}  // namespace irc
