@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/tagged_queries.h"
+#include "console_stack.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/manual_clock.h"
 
@@ -18,16 +19,14 @@ using Lines = std::vector<std::string>;
 struct Session : testing::Test {
   platform::ManualClock clock;
   platform::FakeLink link;
-  config::AppSettings settings;
-  matchlog::MatchLog log{clock, settings};
-  SessionFlags flags;
-  ConsoleDisplay display;
-  CommandQueue commands{link, clock};
-  MissionCatalogue catalogue;
-  ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
-  LineAssembler assembler{display, flags, dispatcher};
-  ConsoleSession session{link,       clock,    flags,     display, assembler,
-                         dispatcher, commands, catalogue, log,     settings};
+  ConsoleStack stack{clock, link};
+  config::AppSettings& settings = stack.settings;
+  matchlog::MatchLog& log = stack.log;
+  SessionFlags& flags = stack.flags;
+  CommandQueue& commands = stack.commands;
+  ReplyDispatcher& dispatcher = stack.dispatcher;
+  ConsoleSession session{link,       clock,    flags,           stack.display, stack.assembler,
+                         dispatcher, commands, stack.catalogue, log,           settings};
   Lines posted;
   Lines status;
 
@@ -40,12 +39,7 @@ struct Session : testing::Test {
     dispatcher.posted = session.posted;
     session.statusShown = [this](const std::string& text) { status.push_back(text); };
   }
-  bool shows(const std::string& line) const {
-    for (std::size_t i = 0; i < display.count(); ++i) {
-      if (display.line(i) == line) return true;
-    }
-    return false;
-  }
+  bool shows(const std::string& line) const { return stack.shows(line); }
   // Connects and logs in; the start-up sequence is then under way.
   void logIn() {
     session.StartButtonClick();

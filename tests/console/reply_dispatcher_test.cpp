@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/line_assembly.h"
 #include "console/tagged_queries.h"
+#include "console_stack.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/manual_clock.h"
 
@@ -22,14 +22,15 @@ constexpr const char* kToken = "1234567890";
 struct Console : testing::Test {
   platform::ManualClock clock;
   platform::FakeLink link;
-  config::AppSettings settings;
-  matchlog::MatchLog log{clock, settings};
-  SessionFlags flags;
-  ConsoleDisplay display;
-  CommandQueue commands{link, clock};
-  MissionCatalogue catalogue;
-  ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
-  LineAssembler assembler{display, flags, dispatcher};
+  ConsoleStack stack{clock, link};
+  config::AppSettings& settings = stack.settings;
+  matchlog::MatchLog& log = stack.log;
+  SessionFlags& flags = stack.flags;
+  ConsoleDisplay& display = stack.display;
+  CommandQueue& commands = stack.commands;
+  MissionCatalogue& catalogue = stack.catalogue;
+  ReplyDispatcher& dispatcher = stack.dispatcher;
+  LineAssembler& assembler = stack.assembler;
   Lines posted;
   Lines matchLog;
   int connectedSteps = 0;
@@ -60,10 +61,7 @@ struct Console : testing::Test {
     for (std::size_t i = 0; i < display.count(); ++i) lines.push_back(display.line(i));
     return lines;
   }
-  bool shows(const std::string& line) const {
-    const Lines lines = displayLines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
+  bool shows(const std::string& line) const { return stack.shows(line); }
   Lines queued() {
     link.sent.clear();
     clock.advance(500 * static_cast<int>(commands.waiting()));

@@ -18,6 +18,7 @@
 #include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 
+#include "console_stack.h"
 #include "event_loop.h"
 
 namespace {
