@@ -58,7 +58,7 @@ class ReplayLines final : public console::LineHandler {
       : lines_(lines), clock_(clock), stepMs_(stepMs) {}
   void Investigate(std::string_view line) override {
     lines_.Investigate(line);
-    clock_.advance(stepMs_);
+    if (stepMs_ > 0) clock_.advance(stepMs_);  // a step of 0 can bring nothing due
   }
   void lineEnded() override { lines_.lineEnded(); }
 
@@ -104,13 +104,10 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   announcer.CurrentChannel = settings.channel;
   reporting::MatchLogTail tail(log, announcer, settings);
 
-  // As a session start leaves the match.
-  log.server.MissionName = "?";
-  log.server.TeamNames = {"Observer", "Storm", "Inferno"};
-  log.server.MissionType.clear();
-  log.players.ResetDaddlers(true);
+  // As the program's start-up and a session start leave the match.
   log.players.ClearGrids();
   log.events.ResetMatch();
+  log.sessionStarted();
 
   // A session past its start-up with no token, so no line passes for a reply to a query.
   console::SessionFlags flags;

@@ -71,11 +71,7 @@ void ConsoleSession::StartButtonClick() {
   assembler_.clearPendingLine();
   catalogue_.clearLists();
   flags_.StopRequested = false;
-  log_.server.MissionName = "?";
-  log_.server.TeamNames = {"Observer", "Storm", "Inferno"};
-  log_.server.MissionType.clear();
-  log_.players.ResetDaddlers(true);
-  log_.match.FinalScoreDone = false;
+  log_.sessionStarted();
   flags_.SessionStarting = true;
   flags_.PasswordSent = false;
   flags_.QueryingPlayers = false;

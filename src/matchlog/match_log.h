@@ -19,6 +19,16 @@ struct MatchLog {
   MatchLog(const MatchLog&) = delete;
   MatchLog& operator=(const MatchLog&) = delete;
 
+  // What a new console session starts from: no mission known yet, the default team names,
+  // no players, no final score built.
+  void sessionStarted() {
+    server.MissionName = "?";
+    server.TeamNames = {"Observer", "Storm", "Inferno"};
+    server.MissionType.clear();
+    players.ResetDaddlers(true);
+    match.FinalScoreDone = false;
+  }
+
   ServerPicture server;
   PlayerTable players{server};
   MatchState match;
