@@ -23,6 +23,9 @@ struct AppSettings {
   std::string minchars = "0";
   std::string minutes = "2";
   std::string favindex = "-1";
+  // SASL PLAIN account; both set, the IRC client logs in with them at registration.
+  std::string ircsasluser;
+  std::string ircsaslpassword;  // plain in memory; protected in the file
 
   bool autoresolve = true;
   bool ircreconnect = true;
@@ -43,6 +46,11 @@ struct AppSettings {
   bool joinsdisc = true;
   // "false" leaves the channel topic to the channel's operators.
   bool settopic = true;
+  bool ircssl = false;       // the IRC connection runs over TLS
+  bool ircsslverify = true;  // false accepts a server certificate that fails the checks
+  // The window program connects these sessions at start; headless always does.
+  bool ircautoconnect = false;
+  bool t2autoconnect = false;
 
   bool operator==(const AppSettings&) const = default;
 };

@@ -54,7 +54,7 @@ struct FlagKey {
   bool AppSettings::*field;
 };
 
-constexpr std::array<FlagKey, 17> kFlags = {{
+constexpr std::array<FlagKey, 21> kFlags = {{
     {"autoresolve", &AppSettings::autoresolve},
     {"ircreconnect", &AppSettings::ircreconnect},
     {"t2reconnect", &AppSettings::t2reconnect},
@@ -72,6 +72,10 @@ constexpr std::array<FlagKey, 17> kFlags = {{
     {"sounds", &AppSettings::sounds},
     {"joinsdisc", &AppSettings::joinsdisc},
     {"settopic", &AppSettings::settopic},
+    {"ircssl", &AppSettings::ircssl},
+    {"ircsslverify", &AppSettings::ircsslverify},
+    {"ircautoconnect", &AppSettings::ircautoconnect},
+    {"t2autoconnect", &AppSettings::t2autoconnect},
 }};
 
 struct WindowSection {
@@ -169,6 +173,14 @@ void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings
   for (const TextKey& text : kTimingKeys) {
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
+  data.ircsasluser = file.readText(kData, "ircsasluser", data.ircsasluser);
+  PasswordReader::Password sasl = passwords.read(file, kData, "ircsaslpassword");
+  data.ircsaslpassword = std::move(sasl.plain);
+  settings.unreadableIrcsaslpassword = std::move(sasl.unreadable);
+  if (!settings.unreadableIrcsaslpassword.empty()) {
+    loaded.notices.push_back("stored IRC account password " + std::string(kUndecryptable) +
+                             "; enter it again in the settings file");
+  }
 
   const int count =
       std::clamp(readNumber(file, "favorites", "favoritescount", 0), 0, kMaxFavorites);
@@ -253,6 +265,9 @@ void writeSettings(IniFile& file, const StoredSettings& settings,
   file.writeText(kData, "rconcmd", data.rconcmd);
   file.writeText(kData, "myip", data.myip);
   for (const TextKey& text : kTimingKeys) file.writeText(kData, text.key, data.*text.field);
+  file.writeText(kData, "ircsasluser", data.ircsasluser);
+  file.writeText(kData, "ircsaslpassword",
+                 storedPassword(data.ircsaslpassword, settings.unreadableIrcsaslpassword, box));
   // A list that was never built has no selection of its own: the loaded one stays.
   file.writeText(kData, "favindex",
                  favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
@@ -298,7 +313,7 @@ void writeSettings(IniFile& file, const StoredSettings& settings,
 }
 
 bool needsKey(const StoredSettings& settings) {
-  if (!settings.data.rconpassword.empty()) return true;
+  if (!settings.data.rconpassword.empty() || !settings.data.ircsaslpassword.empty()) return true;
   return std::any_of(settings.favorites.begin(), settings.favorites.end(),
                      [](const FavoritesRecord& favorite) { return !favorite.rcon.empty(); });
 }

@@ -46,6 +46,7 @@ struct StoredSettings {
 
   // As FavoritesRecord::unreadableRcon, for data.rconpassword.
   std::string unreadableRconpassword;
+  std::string unreadableIrcsaslpassword;
 
   bool operator==(const StoredSettings&) const = default;
 };

@@ -9,13 +9,29 @@
 
 namespace platform {
 
+// How a link reaches its peer. Links that cannot do something asked for end the session with
+// a text that says so.
+struct LinkOptions {
+  bool tls = false;
+  bool verifyPeer = true;  // false accepts a certificate that fails the checks (self-signed)
+  std::string socksHost;   // empty: no proxy
+  std::uint16_t socksPort = 0;
+
+  bool operator==(const LinkOptions&) const = default;
+};
+
 class Link {
  public:
   virtual ~Link() = default;
 
   // Starts connecting; the outcome arrives as connected or closed.
   virtual void open(const std::string& host, std::uint16_t port) = 0;
+  // Ends the session after the bytes already sent.
   virtual void close() = 0;
+  // Ends the session at once; what is not yet sent is lost.
+  virtual void abort() { close(); }
+  // For the next open.
+  virtual void configure(const LinkOptions& options) { (void)options; }
   virtual bool isConnected() const = 0;
   // Bytes for the peer; dropped when not connected.
   virtual void send(std::string_view bytes) = 0;

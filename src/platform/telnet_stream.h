@@ -21,6 +21,8 @@ class TelnetStream final : public Link {
 
   void open(const std::string& host, std::uint16_t port) override { link_.open(host, port); }
   void close() override { link_.close(); }
+  void abort() override { link_.abort(); }
+  void configure(const LinkOptions& options) override { link_.configure(options); }
   bool isConnected() const override { return link_.isConnected(); }
   void send(std::string_view bytes) override;
 

@@ -95,10 +95,14 @@ StoredSettings everyValueChanged() {
   d.minchars = "120";
   d.minutes = "0";
   d.favindex = "1";
+  d.ircsasluser = "announcer";
+  d.ircsaslpassword = "sasl secret";
   for (bool* flag :
-       {&d.autoresolve, &d.ircreconnect, &d.t2reconnect, &d.autojoin, &d.enemykills, &d.teamkills,
-        &d.selfkills, &d.envkills, &d.teamchanges, &d.generator, &d.flagmessages, &d.publicchatter,
-        &d.teamchatter, &d.wavchatter, &d.sounds, &d.joinsdisc, &d.settopic}) {
+       {&d.autoresolve,  &d.ircreconnect,  &d.t2reconnect, &d.autojoin,     &d.enemykills,
+        &d.teamkills,    &d.selfkills,     &d.envkills,    &d.teamchanges,  &d.generator,
+        &d.flagmessages, &d.publicchatter, &d.teamchatter, &d.wavchatter,   &d.sounds,
+        &d.joinsdisc,    &d.settopic,      &d.ircssl,      &d.ircsslverify, &d.ircautoconnect,
+        &d.t2autoconnect}) {
     *flag = !*flag;
   }
   s.favorites = {{"Club [EU] = main", "t2.example.org", "28000", "first secret", ""},
@@ -125,6 +129,9 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   expected.winSetup.width = StoredSettings{}.winSetup.width;
   const AppSettings& got = loaded.settings.data;
   EXPECT_EQ(got.rconpassword, original.data.rconpassword);
+  EXPECT_EQ(got.ircsaslpassword, original.data.ircsaslpassword);
+  EXPECT_TRUE(
+      platform::SecretBox::isProtected(*IniFile::parse(saved()).value("data", "ircsaslpassword")));
   EXPECT_EQ(got.rconcmd, original.data.rconcmd);
   EXPECT_EQ(got.t2reconnectdelay, "soon");
   EXPECT_EQ(loaded.settings.favorites, expected.favorites);
@@ -142,6 +149,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   IniFile b = IniFile::parse(saved());
   for (IniFile* file : {&a, &b}) {
     file->writeText("data", "rconpassword", "-");
+    file->writeText("data", "ircsaslpassword", "-");
     file->writeText("favorite 1", "rcon", "-");
     file->writeText("favorite 3", "rcon", "-");
     file->writeText("win_setup", "height", "-");

@@ -19,6 +19,11 @@ class FakeLink final : public Link {
     ++closes;
     up_ = false;
   }
+  void abort() override {
+    ++aborts;
+    up_ = false;
+  }
+  void configure(const LinkOptions& given) override { options = given; }
   bool isConnected() const override { return up_; }
   void send(std::string_view bytes) override {
     if (up_) sent.emplace_back(bytes);
@@ -42,6 +47,8 @@ class FakeLink final : public Link {
   std::uint16_t openedPort = 0;
   int opens = 0;
   int closes = 0;
+  int aborts = 0;
+  LinkOptions options;
 
  private:
   bool up_ = false;
