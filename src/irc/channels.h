@@ -85,6 +85,8 @@ class TChannel {
   // holds a reference in the user directory for good, and its record is returned; a known
   // member changes nothing and gives nullptr. Reports nothing.
   TUser* AddName(std::string_view entry, std::string_view address);
+  // A names reply ended: its entries are all in.
+  void NamesEnded() { report(cuNames, nullptr, 0); }
 
   // Each acts on a member only; user may be nullptr.
   void Op(TUser* user) { setFlag(user, mfOp, true); }

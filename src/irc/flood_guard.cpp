@@ -28,17 +28,18 @@ FloodGuard::FloodGuard(platform::Clock& clock, std::function<void(const std::str
 }
 
 void FloodGuard::send(std::string line) {
-  if (goesAtOnce(line)) {
-    if (credits_ > 0) spendCredit();
-    write_(line);
-    return;
-  }
+  if (goesAtOnce(line)) return sendAtOnce(line);
   if (credits_ > 0 && queue_.empty()) {
     spendCredit();
     write_(line);
     return;
   }
   queue_.push_back({std::move(line), clock_.nowMs()});
+}
+
+void FloodGuard::sendAtOnce(const std::string& line) {
+  if (credits_ > 0) spendCredit();
+  write_(line);
 }
 
 void FloodGuard::clear() {

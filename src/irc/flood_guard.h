@@ -30,6 +30,9 @@ class FloodGuard {
   // Writes the line now if a credit is free and nothing waits, else queues it. PONG and QUIT
   // are written at once, ahead of the queue.
   void send(std::string line);
+  // Writes the line now, ahead of the queue, spending a credit if one is free: for lines that
+  // keep the session alive or end it, and for registration, which nothing else precedes.
+  void sendAtOnce(const std::string& line);
   // The session ended: queued lines are forgotten and the full burst is free again.
   void clear();
 

@@ -14,7 +14,7 @@ namespace platform {
 struct LinkOptions {
   bool tls = false;
   bool verifyPeer = true;  // false accepts a certificate that fails the checks (self-signed)
-  std::string socksHost;   // empty: no proxy
+  std::string socksHost{};  // empty: no proxy
   std::uint16_t socksPort = 0;
 
   bool operator==(const LinkOptions&) const = default;
