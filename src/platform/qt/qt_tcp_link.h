@@ -1,7 +1,9 @@
-// A link over a TCP socket on Qt's event loop.
+// A link over a TCP socket on Qt's event loop, optionally through a SOCKS5 proxy and optionally
+// over TLS.
 #pragma once
 
-#include <QTcpSocket>
+#include <QSslSocket>
+#include <cstdint>
 
 #include "platform/link.h"
 
@@ -12,8 +14,11 @@ class QtTcpLink final : public Link {
   QtTcpLink();
   ~QtTcpLink() override;
 
+  void configure(const LinkOptions& options) override;
   void open(const std::string& host, std::uint16_t port) override;
   void close() override;
+  void abort() override;
+  // With TLS, only once the handshake is done.
   bool isConnected() const override;
   void send(std::string_view bytes) override;
 
@@ -21,7 +26,10 @@ class QtTcpLink final : public Link {
   // Reports the end of the session once, whichever of Qt's signals comes first.
   void ended(const std::string& errorText);
 
-  QTcpSocket socket_;
+  QSslSocket socket_;
+  LinkOptions next_;            // for the next open
+  LinkOptions session_;         // what the current session was opened with
+  std::uint64_t sessions_ = 0;  // opens so far; tells a late event of an old session
   bool open_ = false;
 };
 
