@@ -72,4 +72,10 @@ class PlayerGrid {
   std::vector<int> columnWidths_;
 };
 
+// Players in a grid: its data rows, none when the first one holds no client id.
+inline int playersIn(const PlayerGrid& grid) {
+  if (grid.cell(1, grid.keyColumn()).empty()) return 0;
+  return grid.rowCount() - 1;
+}
+
 }  // namespace matchlog

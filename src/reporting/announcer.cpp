@@ -21,13 +21,28 @@ std::int32_t leadingNumber(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-// Players in a grid: its data rows, none when the first one holds no client id.
-int playersIn(const matchlog::PlayerGrid& grid) {
-  if (grid.cell(1, grid.keyColumn()).empty()) return 0;
-  return grid.rowCount() - 1;
-}
 
 }  // namespace
+
+std::string playerCountText(const matchlog::MatchLog& log) {
+  const matchlog::PlayerTable& players = log.players;
+  const auto& names = log.server.TeamNames;
+  std::string text;
+  const auto bold = [&](const std::string& value) {
+    text.append("\x02").append(value).append("\x02");
+  };
+  bold(std::to_string(players.DaddlerCount()));
+  text.append("/");
+  bold(log.server.MaxPlayers);
+  text.append(" Players | ");
+  bold(std::to_string(matchlog::playersIn(players.GridBlue)));
+  text.append(" ").append(names[1]).append(" ");
+  bold(std::to_string(matchlog::playersIn(players.GridRed)));
+  text.append(" ").append(names[2]).append(" ");
+  bold(std::to_string(matchlog::playersIn(players.GridNoTeam)));
+  text.append(" ").append(names[0]);
+  return text;
+}
 
 std::string oneLine(std::string_view text) {
   std::string line(text);
@@ -58,7 +73,8 @@ void Announcer::echo(std::string_view target, std::string_view text) {
 }
 
 void Announcer::PostLine(std::string_view target, std::string_view text) {
-  const bool send = !log_.timers.OutputStatString->isRunning() &&
+  // With no channel joined there is nowhere to send to: the line is only shown.
+  const bool send = !target.empty() && !log_.timers.OutputStatString->isRunning() &&
                     !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
   if (!send && !ircWindowLine) return;
   const std::string line = oneLine(text);
@@ -74,7 +90,7 @@ void Announcer::OutputStatStringTimer() {
     return;
   }
   const std::string line = oneLine(match.StatLines[match.StatLinePos++]);
-  irc_.Say(CurrentChannel, line);
+  if (!CurrentChannel.empty()) irc_.Say(CurrentChannel, line);
   echo(CurrentChannel, line);
   timer.stop();
   timer.setInterval(2000);
@@ -88,24 +104,9 @@ void Announcer::MinTimer() {
   if (every == 0) every = 5;
   if (match.MatchMinutes % every != 0) return;
 
-  const matchlog::PlayerTable& players = log_.players;
-  const auto& names = log_.server.TeamNames;
-  std::string text;
-  const auto bold = [&](const std::string& value) {
-    text.append("\x02").append(value).append("\x02");
-  };
-  bold(std::to_string(match.MatchMinutes));
+  std::string text = "\x02" + std::to_string(match.MatchMinutes) + "\x02";
   text.append(match.MatchMinutes == 1 ? " minute" : " minutes").append(" played | ");
-  bold(std::to_string(players.DaddlerCount()));
-  text.append("/");
-  bold(log_.server.MaxPlayers);
-  text.append(" Players | ");
-  bold(std::to_string(playersIn(players.GridBlue)));
-  text.append(" ").append(names[1]).append(" ");
-  bold(std::to_string(playersIn(players.GridRed)));
-  text.append(" ").append(names[2]).append(" ");
-  bold(std::to_string(playersIn(players.GridNoTeam)));
-  text.append(" ").append(names[0]);
+  text.append(playerCountText(log_));
   PostLine(CurrentChannel, text);
 }
 
@@ -124,7 +125,7 @@ std::string Announcer::scoreTopic() const {
 }
 
 void Announcer::changeTopic(std::string_view text) {
-  if (!settings_.settopic || !irc_.isRegistered()) return;
+  if (!settings_.settopic || !irc_.isRegistered() || CurrentChannel.empty()) return;
   irc_.ChangeTopic(CurrentChannel, oneLine(text));
 }
 

@@ -16,6 +16,11 @@ namespace reporting {
 // IRC takes one line per message: CR, LF and NUL become blanks.
 std::string oneLine(std::string_view text);
 
+// "N/LIMIT Players | N1 TEAM1 N2 TEAM2 N0 OBSERVERS", the numbers in bold: the players in the
+// table and the server's limit, then each team's and the observers' count from their grids.
+// The periodic match-time report and the "!players" answer both say it.
+std::string playerCountText(const matchlog::MatchLog& log);
+
 class Announcer {
  public:
   // Takes over the ticks of the statistics and minute timers and the sound cues.

@@ -20,6 +20,9 @@
 
 #include "console_stack.h"
 #include "event_loop.h"
+#include "irc_text.h"
+#include "ngircd_server.h"
+#include "raw_irc_peer.h"
 
 namespace {
 
@@ -186,33 +189,54 @@ TEST_F(ConsoleEndToEnd, a_console_that_closes_mid_match_is_announced_and_reconne
   session.StopButtonClick();
 }
 
-// The program itself: headless, against the console, stopped by SIGTERM.
-TEST(HeadlessProgram, connects_prints_what_it_shows_and_shuts_down_on_sigterm) {
+// The program itself: headless, against the console and a real IRC server with a watcher in
+// the channel, stopped by SIGTERM.
+TEST(HeadlessProgram, announces_in_the_channel_and_shuts_down_on_sigterm) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
   platform::ScratchDirectory scratch(testing::TempDir());
-  Simulator simulator("start_up.txt", scratch.path("console.log"));
+  NgircdServer irc;
+  ASSERT_TRUE(irc.start());
+  RawIrcPeer watcher;
+  ASSERT_TRUE(watcher.connect(irc.port()));
+  ASSERT_TRUE(watcher.registerAs("watcher"));
+  ASSERT_TRUE(watcher.join("#tfc"));
+  Simulator simulator("headless_match.txt", scratch.path("console.log"));
   ASSERT_GT(simulator.port, 0);
   scratch.writeFile("vexmoor.ini",
                     "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
-                        "\nrconpassword=secret\nchannel=#tfc\nnick=Vex\n");
+                        "\nrconpassword=secret\nircserver=127.0.0.1\n"
+                        "ircserverport=" +
+                        std::to_string(irc.port()) + "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n");
   QProcess program;
   program.start(QString::fromStdString(VEXMOOR_PROGRAM),
                 {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
+  const auto kill = watcher.waitFor(
+      [](const std::string& line) {
+        return line.starts_with(":Vex!~announcer@127.0.0.1 PRIVMSG #tfc :") &&
+               line.find("killed") != std::string::npos;
+      },
+      30000);
+  ASSERT_TRUE(kill) << watcher.transcript();
+  EXPECT_EQ(*kill, ircText(":Vex!~announcer@127.0.0.1 PRIVMSG #tfc :{B}{C}0,02Razor{B}{C} "
+                           "(S:{B}5{B} K:{B}3{B}) killed {B}{C}0,04Nova{B}{C} (S:{B}0{B} "
+                           "D:{B}1{B}) with a spinfusor"));
   std::string output;
   ASSERT_TRUE(runUntil([&] {
     output += program.readAllStandardOutput().toStdString();
-    return output.find("console: LOG: Nova (pl 2/cl 2002) killed by Razor") != std::string::npos;
+    return output.find("console: LOG: Razor (pl 1/cl 2001) say: still here") != std::string::npos;
   }));
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(10000));
   output += program.readAllStandardOutput().toStdString();
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+  // The shut-down left IRC with a QUIT.
+  EXPECT_TRUE(watcher.waitFor(":Vex!~announcer@127.0.0.1 QUIT")) << watcher.transcript();
   for (const char* line :
-       {"console: Enter Password:", "irc: [#tfc] <Vex> Connected to Tribes 2 Server",
+       {"console: Enter Password:", "irc: *** Joined channel #tfc",
         "console: hostname: Vexmoor E2E Server", "console: server variables loaded."}) {
-    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
+    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
   }
   // The shut-down saved the settings, the password no longer in plain text.
   const std::string saved = scratch.readFile("vexmoor.ini");

@@ -43,6 +43,16 @@ TEST_F(Output, post_sends_and_echoes_in_one_line) {
   EXPECT_EQ(window, Lines{"[#tfc] <Vex> one two three four"});
 }
 
+TEST_F(Output, without_a_channel_posts_statistics_and_topic_are_only_shown) {
+  announcer.CurrentChannel.clear();
+  announcer.PostLine(announcer.CurrentChannel, "nobody hears");
+  announcer.SetTopic();
+  log.events.BuildFinalScore();
+  clock.advance(60000);
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_GT(window.size(), 1u);
+}
+
 TEST_F(Output, post_is_held_back_after_a_mission_load_and_during_statistics) {
   log.timers.MapChanged->start();
   announcer.PostLine("#tfc", "quiet");

@@ -1,0 +1,135 @@
+#include "app/program.h"
+
+#include <utility>
+
+#include "reporting/program_texts.h"
+
+namespace app {
+
+Program::Program(std::string settingsPath, config::LoadedSettings settings, platform::Clock& clock,
+                 platform::Link& consoleLink, platform::Link& ircLink,
+                 platform::LocalAddresses& addresses)
+    : settingsPath_(std::move(settingsPath)),
+      stored_(std::move(settings.settings)),
+      loadNotices_(std::move(settings.notices)),
+      log(clock, stored_.data),
+      commands(consoleLink, clock),
+      dispatcher(flags, display, commands, catalogue, log, stored_.data),
+      assembler(display, flags, dispatcher),
+      session(consoleLink, clock, flags, display, assembler, dispatcher, commands, catalogue, log,
+              stored_.data),
+      client(ircLink, clock),
+      announcer(output, log, stored_.data),
+      tail(log, announcer, stored_.data),
+      setup(stored_.data, addresses),
+      ircWindow(client, announcer.CurrentChannel),
+      ircSession(client, clock, ircWindow, setup, stored_.data, announcer.CurrentChannel),
+      audit(reporting::auditLogPath(settingsPath_)),
+      chat(output, announcer, commands, log, stored_.data, clock, audit),
+      favoritesConsole(session, consoleLink),
+      favorites(stored_, favoritesConsole) {
+  wire();
+}
+
+void Program::wire() {
+  display.lineAdded = [this] {
+    if (consoleLineDone && display.count() >= 2) consoleLineDone(display.line(display.count() - 2));
+  };
+  log.players.noticeRaised = [this](std::string_view text) { display.addLine(text); };
+
+  const auto toIrcWindow = [this](const std::string& line) { ircWindow.AddLine(line); };
+  announcer.ircWindowLine = toIrcWindow;
+  chat.ircWindowLine = toIrcWindow;
+  ircWindow.lineAdded = [this](const std::string& line) {
+    if (ircLineAdded) ircLineAdded(line);
+  };
+  client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
+    chat.ircClientMessage(user, channel, text);
+  };
+
+  const auto post = [this](const std::string& text) {
+    announcer.PostLine(announcer.CurrentChannel, text);
+  };
+  dispatcher.posted = post;
+  session.posted = post;
+  dispatcher.matchLogLine = [this](std::string_view line) { tail.handle(line); };
+  dispatcher.missionReported = [this] { announcer.SetTopic(); };
+  session.sessionReset = [this] {
+    tail.PendingAnnouncement.clear();
+    announcer.LastTopic = "---";
+  };
+
+  // The status bar.
+  const auto updateStatusBar = [this] { mainWindow.UpdateStatusBar(); };
+  log.players.statusChanged = updateStatusBar;
+  log.events.statusChanged = updateStatusBar;
+  dispatcher.statusChanged = updateStatusBar;
+  session.statusChanged = updateStatusBar;
+  announcer.statusChanged = updateStatusBar;
+  session.statusShown = [this](const std::string& text) {
+    mainWindow.setPanel(PanelConsole, text);
+  };
+  ircSession.statusShown = [this](const std::string& text) { mainWindow.setPanel(PanelIrc, text); };
+  ircSession.captionChanged = [this](const std::string& caption) {
+    mainWindow.setCaption(caption);
+  };
+  const auto joinStatus = [this](const std::string& text) {
+    mainWindow.setPanel(PanelJoining, text);
+  };
+  tail.joinStatusChanged = joinStatus;
+  setup.joinStatusChanged = joinStatus;
+  setup.pendingAnnouncementLength = [this] { return tail.PendingAnnouncement.size(); };
+
+  session.controlsChanged = [this] {
+    favorites.CheckButtons();
+    updateActions();
+  };
+  ircSession.controlsChanged = [this] { updateActions(); };
+}
+
+void Program::updateActions() {
+  MainWindowActions actions = mainWindow.actions();
+  actions.btnConnect = ircSession.controls().btnConnect;
+  actions.btnQuit = ircSession.controls().btnQuit;
+  actions.StartButton = session.controls().StartButton;
+  actions.StopButton = session.controls().StopButton;
+  mainWindow.setActions(actions);
+}
+
+void Program::start(bool connectBoth) {
+  mainWindow.setCaption(reporting::startupCaption());
+  mainWindow.setPanel(PanelIrc, reporting::IrcSession::kNotConnectedStatus);
+
+  const std::string banner = reporting::ctcpReplyText();
+  client.Replies = {banner, banner, banner, banner};
+  client.Username = "announcer";
+  client.RealName = reporting::realName();
+
+  log.events.ResetMatch();
+  mainWindow.setPanel(PanelConsole, "No T2 Connection");
+  mainWindow.setPanel(
+      PanelJoining, std::to_string(tail.PendingAnnouncement.size()) + "/" + stored_.data.minchars);
+  ircSession.QuitByUser = false;
+  tail.PendingAnnouncement.clear();
+  announcer.LastTopic = "---";
+  favorites.RestoreFavIndex = true;
+  updateActions();
+
+  for (const std::string& notice : loadNotices_) display.addLine(notice);
+  loadNotices_.clear();
+  if (const std::optional<std::string> error = setup.loadLocalAddresses()) {
+    display.addLine(*error);
+  }
+
+  if (connectBoth || stored_.data.ircautoconnect) ircSession.btnConnectClick();
+  if (connectBoth || stored_.data.t2autoconnect) session.StartButtonClick();
+}
+
+std::optional<std::string> Program::shutDown() {
+  const std::optional<std::string> error =
+      config::SaveSettings(settingsPath_, stored_, favorites.listState());
+  if (ircSession.controls().btnQuit) ircSession.btnQuitClick();
+  return error;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// An append-only record of what the program did on someone else's behalf: one line per entry,
+// stamped with the local time, in a file of mode 0600. A file that an entry would grow past
+// kRotateBytes is first moved to PATH.1, replacing the one there, so at most two files are kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The local date and time with the offset from UTC: "2024-05-01 21:04:05 +0200".
+std::string localTimeStamp();
+
+class AuditLog {
+ public:
+  static constexpr std::int64_t kRotateBytes = 1024 * 1024;
+
+  explicit AuditLog(std::string path) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+  std::string rotatedPath() const { return path_ + ".1"; }
+
+  // Appends "STAMP ENTRY" and a line feed, creating the file when it is missing (its directory
+  // must exist). Returns the system's words for the step that failed, or nothing.
+  std::optional<std::string> append(std::string_view entry);
+
+  // The stamp in front of each entry; replaceable in tests.
+  std::function<std::string()> TimeStamp = localTimeStamp;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+#include "reporting/chat_commands.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "irc/irc_case.h"
+#include "platform/constant_time.h"
+
+namespace reporting {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(irc::foldCase(c));
+  return lower;
+}
+
+// Senders are told apart by their address, so that a new nick does not give a fresh share.
+std::string senderOf(const irc::TUser& user) {
+  return user.Address().empty() ? user.Nick() : user.Address();
+}
+
+// The message with its password word (the second word, which ends where the splitter's
+// remainder starts) shown as "****".
+std::string masked(const std::string& content, const std::string& password,
+                   std::string_view remainder) {
+  if (password.empty()) return content;
+  const std::size_t start = content.size() - remainder.size() - password.size();
+  return content.substr(0, start) + "****" + std::string(remainder);
+}
+
+std::string statsLine(const matchlog::DaddlerType& e) {
+  char numbers[320];
+  std::snprintf(numbers, sizeof numbers,
+                " |C:%3d|TOT:%3d|OFF:%3d|DEF:%3d|K:%3d|TU:%3d|D:%3d|TK:%3d|SK:%3d|EA:%3d|CK:%3d"
+                "|FR:%3d|FD:%3d|GD:%3d|GR:%3d|GK:%3d\x03",
+                e.Captures, e.total(), e.Offense, e.Defense, e.Kills, e.TurretKills, e.Deaths,
+                e.TeamKillCount, e.Suicides, e.EscortAssists, e.CarrierKills, e.FlagReturns,
+                e.FlagDefends, e.GenDefends, e.GenRepairs, e.GenDestroys);
+  std::string line(matchlog::TeamColor(e.Team));
+  return line.append(e.Name).append(numbers);
+}
+
+}  // namespace
+
+std::string auditLogPath(const std::string& settingsPath) {
+  const std::size_t slash = settingsPath.find_last_of('/');
+  const std::string name = "vexmoor-audit.log";
+  return slash == std::string::npos ? name : settingsPath.substr(0, slash + 1) + name;
+}
+
+bool SenderWindow::full(const std::string& sender, std::int64_t now) {
+  for (auto entry = events_.begin(); entry != events_.end();) {
+    auto& times = entry->second;
+    while (!times.empty() && now - times.front() >= windowMs_) times.pop_front();
+    entry = times.empty() ? events_.erase(entry) : std::next(entry);
+  }
+  const auto found = events_.find(sender);
+  return found != events_.end() && static_cast<int>(found->second.size()) >= limit_;
+}
+
+void SenderWindow::add(const std::string& sender, std::int64_t now) {
+  auto& times = events_[sender];
+  times.push_back(now);
+  if (static_cast<int>(times.size()) > limit_) times.pop_front();
+}
+
+std::int64_t SenderWindow::freeAt(const std::string& sender) const {
+  const auto found = events_.find(sender);
+  if (found == events_.end() || found->second.empty()) return 0;
+  return found->second.front() + windowMs_;
+}
+
+ChatCommands::ChatCommands(IrcOutput& irc, Announcer& announcer, console::CommandQueue& console,
+                           const matchlog::MatchLog& log, const config::AppSettings& settings,
+                           platform::Clock& clock, platform::AuditLog& audit)
+    : irc_(irc),
+      announcer_(announcer),
+      console_(console),
+      log_(log),
+      settings_(settings),
+      clock_(clock),
+      audit_(audit) {}
+
+void ChatCommands::addLine(const std::string& line) {
+  if (ircWindowLine) ircWindowLine(line);
+}
+
+void ChatCommands::ircClientMessage(irc::TUser* user, irc::TChannel* channel,
+                                    const std::string& content) {
+  if (!user) return;
+  if (channel) {
+    addLine("[" + channel->Name() + "] <" + user->Nick() + "> " + content);
+    return;
+  }
+  const std::string command = lowerCase(token_.FirstToken(content));
+  if (command == "rcon") return rcon(*user, content);
+  addLine("Message from <" + user->Nick() + "> " + content);
+  if (command == "!players") {
+    players(*user);
+  } else if (command == "!stats") {
+    stats(*user);
+  } else if (command == "!time") {
+    time(*user);
+  }
+}
+
+void ChatCommands::rcon(const irc::TUser& user, const std::string& content) {
+  const std::string password = token_.NextToken();
+  addLine("Message from <" + user.Nick() + "> " + masked(content, password, token_.Remainder()));
+
+  const std::string sender = senderOf(user);
+  const std::int64_t now = clock_.nowMs();
+  if (wrongPasswords_.full(sender, now)) return;  // locked out: not even compared
+  if (password.empty()) return;
+  if (!platform::equalInConstantTime(password, settings_.rconpassword)) {
+    wrongPasswords_.add(sender, now);
+    if (wrongPasswords_.full(sender, now)) {
+      const std::int64_t minutes = (wrongPasswords_.freeAt(sender) - now + 59999) / 60000;
+      addLine("*** Ignoring rcon messages from " + sender + " for " + std::to_string(minutes) +
+              " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
+              std::to_string(kLockoutMs / 60000) + " minutes");
+    }
+    return;
+  }
+
+  const std::string word = token_.NextToken();  // as typed: only "say" itself is special
+  std::string arguments = token_.RestOfText();
+  if (word == "say") arguments = user.Nick() + " (IRC)\x02:\x02 " + arguments;
+  const std::string line = word + " " + arguments;
+  const bool sent = console_.SendRconCmd(line);
+  writeAudit(user, line, sent);
+}
+
+void ChatCommands::writeAudit(const irc::TUser& user, std::string_view command, bool sent) {
+  std::string entry = "<" + user.Nick() + "> " + user.Address() + ": ";
+  entry.append(command);
+  if (!sent) entry.append(" [not sent: the console is not connected]");
+  const auto failure = audit_.append(entry);
+  if (!failure) {
+    auditFailureShown_ = false;
+    return;
+  }
+  if (auditFailureShown_) return;
+  auditFailureShown_ = true;
+  addLine("*** Cannot write the audit log " + audit_.path() + ": " + *failure);
+}
+
+bool ChatCommands::answerAllowed(const irc::TUser& user) {
+  const std::string sender = senderOf(user);
+  const std::int64_t now = clock_.nowMs();
+  if (answers_.full(sender, now)) return false;
+  answers_.add(sender, now);
+  return true;
+}
+
+void ChatCommands::players(const irc::TUser& user) {
+  if (!irc_.isRegistered() || !answerAllowed(user)) return;
+  irc_.Say(user.Nick(), playerCountText(log_));
+}
+
+void ChatCommands::stats(const irc::TUser& user) {
+  if (!irc_.isRegistered() || !answerAllowed(user)) return;
+  std::string wanted = lowerCase(token_.NextToken());
+  const std::string rest = token_.RestOfText();
+  if (!rest.empty()) wanted.append(" ").append(lowerCase(rest));
+
+  std::string answer;
+  if (wanted.empty()) {
+    answer = "Syntax: !stats PlayerName";
+  } else {
+    answer = "Player \x02" + wanted + "\x02 not found.";
+    const matchlog::PlayerTable& table = log_.players;
+    for (int i = 1; i <= table.DaddlerCount(); ++i) {
+      if (lowerCase(table.entry(i).Name) == wanted) {
+        answer = statsLine(table.entry(i));
+        break;
+      }
+    }
+  }
+  irc_.Say(user.Nick(), answer);
+}
+
+void ChatCommands::time(const irc::TUser& user) {
+  if (!answerAllowed(user)) return;
+  const std::int32_t minutes = log_.match.MatchMinutes;
+  announcer_.PostLine(user.Nick(), "\x02" + std::to_string(minutes) + "\x02" +
+                                       (minutes == 1 ? " min played" : " mins played"));
+}
+
+}  // namespace reporting

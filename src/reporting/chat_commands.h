@@ -1,0 +1,91 @@
+// What IRC users can ask of the program by private message: the player list, a player's
+// statistics, the match time, and (with the admin password) a command for the game server's
+// console. Messages said in a channel are only shown in the IRC window. Answers go through
+// the IRC client; relayed console commands are written to the audit log.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "config/app_settings.h"
+#include "console/command_queue.h"
+#include "irc/channels.h"
+#include "irc/users.h"
+#include "matchlog/match_log.h"
+#include "platform/audit_log.h"
+#include "platform/clock.h"
+#include "reporting/announcer.h"
+#include "reporting/irc_output.h"
+#include "reporting/token.h"
+
+namespace reporting {
+
+// The audit log's file: vexmoor-audit.log in the settings file's directory.
+std::string auditLogPath(const std::string& settingsPath);
+
+// Recent events of one kind, per sender: at most `limit` of them are kept for `windowMs`.
+class SenderWindow {
+ public:
+  SenderWindow(int limit, std::int64_t windowMs) : limit_(limit), windowMs_(windowMs) {}
+
+  // Whether the sender has had `limit` events within the window before now. Forgets every
+  // sender's events that have left the window.
+  bool full(const std::string& sender, std::int64_t now);
+  void add(const std::string& sender, std::int64_t now);
+  // When the sender's oldest kept event leaves the window.
+  std::int64_t freeAt(const std::string& sender) const;
+
+ private:
+  int limit_;
+  std::int64_t windowMs_;
+  std::map<std::string, std::deque<std::int64_t>> events_;
+};
+
+class ChatCommands {
+ public:
+  // Wrong admin passwords a sender address may give in kLockoutMs before its "rcon" messages
+  // are ignored for the rest of that time.
+  static constexpr int kMaxWrongPasswords = 5;
+  static constexpr std::int64_t kLockoutMs = 10 * 60 * 1000;
+  // "!players", "!stats" and "!time" are answered this often per sender in kAnswerWindowMs;
+  // more are dropped without a word.
+  static constexpr int kMaxAnswers = 5;
+  static constexpr std::int64_t kAnswerWindowMs = 15 * 1000;
+
+  ChatCommands(IrcOutput& irc, Announcer& announcer, console::CommandQueue& console,
+               const matchlog::MatchLog& log, const config::AppSettings& settings,
+               platform::Clock& clock, platform::AuditLog& audit);
+
+  // The IRC client's OnMessage: channel is nullptr for a private message.
+  void ircClientMessage(irc::TUser* user, irc::TChannel* channel, const std::string& content);
+
+  std::function<void(const std::string& line)> ircWindowLine;  // a line for the IRC window
+
+ private:
+  void rcon(const irc::TUser& user, const std::string& content);
+  void players(const irc::TUser& user);
+  void stats(const irc::TUser& user);
+  void time(const irc::TUser& user);
+  // False when the sender has had its share of answers; counts the answer otherwise.
+  bool answerAllowed(const irc::TUser& user);
+  void writeAudit(const irc::TUser& user, std::string_view command, bool sent);
+  void addLine(const std::string& line);
+
+  IrcOutput& irc_;
+  Announcer& announcer_;
+  console::CommandQueue& console_;
+  const matchlog::MatchLog& log_;
+  const config::AppSettings& settings_;
+  platform::Clock& clock_;
+  platform::AuditLog& audit_;
+  Token token_;
+  SenderWindow wrongPasswords_{kMaxWrongPasswords, kLockoutMs};
+  SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
+  bool auditFailureShown_ = false;  // until a write succeeds again
+};
+
+}  // namespace reporting

@@ -1,0 +1,118 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testing/fake_link.h"
+#include "platform/testing/fake_local_addresses.h"
+#include "platform/testing/manual_clock.h"
+#include "platform/testing/scratch_directory.h"
+#include "reporting/program_texts.h"
+
+namespace app {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+struct ProgramTest : testing::Test {
+  ProgramTest() {
+    scratch.writeFile("vexmoor.ini",
+                      "[data]\nircserver=irc.example.net\nnick=Vex\nchannel=#tfc\nminchars=80\n");
+  }
+  Program& program() {
+    if (!program_) {
+      program_ = std::make_unique<Program>(path, config::LoadSettings(path), clock, console, irc,
+                                           addresses);
+    }
+    return *program_;
+  }
+
+  platform::ScratchDirectory scratch{testing::TempDir()};
+  std::string path = scratch.path("vexmoor.ini");
+  platform::ManualClock clock;
+  platform::FakeLink console;
+  platform::FakeLink irc;
+  platform::FakeLocalAddresses addresses;
+  std::unique_ptr<Program> program_;
+};
+
+TEST_F(ProgramTest, start_up_prepares_the_client_and_the_main_window_and_connects_nothing) {
+  program().start(false);
+  const MainWindowModel& window = program().mainWindow;
+  EXPECT_EQ(window.caption(), reporting::startupCaption());
+  EXPECT_EQ(window.panel(PanelIrc), "Not connected to IRC");
+  EXPECT_EQ(window.panel(PanelJoining), "0/80");
+  EXPECT_EQ(window.panel(PanelConsole), "No T2 Connection");
+  EXPECT_EQ(window.panel(PanelPlayers), "0/0 Players");  // as designed until the first update
+  EXPECT_EQ(window.actions(), MainWindowActions{});
+  EXPECT_EQ(program().client.Username, "announcer");
+  EXPECT_EQ(program().client.Replies.Version, reporting::ctcpReplyText());
+  EXPECT_EQ(program().client.Replies.Finger, reporting::ctcpReplyText());
+  EXPECT_EQ(program().client.RealName, "Vexmoor Build 0524");
+  EXPECT_EQ(console.opens + irc.opens, 0);
+}
+
+TEST_F(ProgramTest, the_auto_connect_flags_or_the_headless_mode_open_both_sessions) {
+  scratch.writeFile("vexmoor.ini", "[data]\nircautoconnect=true\nt2autoconnect=true\n");
+  program().start(false);
+  EXPECT_EQ(irc.opens, 1);
+  EXPECT_EQ(console.opens, 1);
+  EXPECT_EQ(program().mainWindow.actions().btnQuit, true);
+  EXPECT_EQ(program().mainWindow.actions().StopButton, true);
+}
+
+TEST_F(ProgramTest, shut_down_saves_the_settings_before_it_leaves_irc) {
+  program().start(true);
+  irc.accept();
+  irc.receive(":irc.example.net 001 Vex :Welcome\r\n");
+  std::string savedWhenQuitWent;
+  program().client.OnSend = [&](const std::string& line) {
+    if (line.starts_with("QUIT")) savedWhenQuitWent = scratch.readFile("vexmoor.ini");
+  };
+  EXPECT_EQ(program().shutDown(), std::nullopt);
+  EXPECT_NE(savedWhenQuitWent.find("ircautoconnect=false"), std::string::npos);
+  EXPECT_EQ(irc.sent.back(), "QUIT :\r\n");
+}
+
+TEST_F(ProgramTest, a_failed_save_is_returned_and_irc_is_left_all_the_same) {
+  program().start(true);
+  irc.accept();
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);  // a directory where the file should be
+  const std::optional<std::string> error = program().shutDown();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->starts_with("cannot write settings: " + path)) << *error;
+  EXPECT_EQ(irc.aborts, 1);  // not yet registered: the attempt is given up
+}
+
+TEST_F(ProgramTest, the_status_bar_before_the_first_console_connect_has_empty_names) {
+  program().start(false);
+  program().mainWindow.UpdateStatusBar();
+  EXPECT_EQ(program().mainWindow.panel(PanelPlayers), "0/ Players");
+  EXPECT_EQ(program().mainWindow.panel(PanelTeams), "0  0  0  ");
+}
+
+TEST_F(ProgramTest, the_status_bar_counts_each_grid_and_shows_the_score) {
+  program().start(false);
+  matchlog::MatchLog& log = program().log;
+  log.sessionStarted();
+  log.server.MaxPlayers = "16";
+  log.server.MissionName = "Katabatic";
+  log.server.MissionType = "CTF";
+  for (const char* line :
+       {"LOG: Razor (pl 1/cl 2001) joined team 1", "LOG: Nova (pl 2/cl 2002) joined team 2",
+        "LOG: Quill (pl 3/cl 2003) joined team 1"}) {
+    log.classifier.Parse(line);
+  }
+  program().mainWindow.UpdateStatusBar();
+  EXPECT_EQ(program().mainWindow.panel(PanelPlayers), "3/16 Players");
+  EXPECT_EQ(program().mainWindow.panel(PanelTeams), "2 Storm 1 Inferno 0 Observer ");
+  EXPECT_EQ(program().mainWindow.panel(PanelScore), "Katabatic (CTF): Storm 0 - Inferno 0");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "platform/audit_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/testing/scratch_directory.h"
+
+namespace platform {
+namespace {
+
+struct Audit : testing::Test {
+  ScratchDirectory dir{testing::TempDir()};
+  AuditLog log{dir.path("vexmoor-audit.log")};
+  void SetUp() override {
+    log.TimeStamp = [] { return std::string("T"); };
+  }
+};
+
+TEST_F(Audit, appends_stamped_lines_to_a_new_0600_file_whatever_the_umask) {
+  const mode_t oldMask = ::umask(0);
+  const auto first = log.append("one");
+  ::umask(oldMask);
+  ASSERT_EQ(first, std::nullopt);
+  ASSERT_EQ(log.append("two"), std::nullopt);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "T one\nT two\n");
+  EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
+}
+
+TEST_F(Audit, keeps_an_existing_file_and_makes_it_private) {
+  dir.writeFile("vexmoor-audit.log", "old\n");
+  ::chmod(dir.path("vexmoor-audit.log").c_str(), 0644);
+  ASSERT_EQ(log.append("new"), std::nullopt);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "old\nT new\n");
+  EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
+}
+
+TEST_F(Audit, rotates_before_growing_past_one_mebibyte_keeping_one_old_file) {
+  const std::string full(AuditLog::kRotateBytes - 10, 'x');
+  dir.writeFile("vexmoor-audit.log", full);
+  dir.writeFile("vexmoor-audit.log.1", "older");
+  ASSERT_EQ(log.append("fits"), std::nullopt);  // 7 bytes: 3 short of the limit
+  ASSERT_EQ(log.append("over"), std::nullopt);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log.1"), full + "T fits\n");
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "T over\n");
+  EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
+  EXPECT_EQ(dir.listing(), "vexmoor-audit.log\nvexmoor-audit.log.1\n");
+}
+
+TEST_F(Audit, failures_give_the_system_reason) {
+  ASSERT_EQ(::mkdir(dir.path("vexmoor-audit.log").c_str(), 0700), 0);
+  EXPECT_EQ(log.append("x"), "Is a directory");
+  AuditLog elsewhere(dir.path("missing/vexmoor-audit.log"));
+  EXPECT_EQ(elsewhere.append("x"), "No such file or directory");
+}
+
+TEST(AuditTimeStamp, is_local_date_time_and_offset) {
+  EXPECT_TRUE(std::regex_match(localTimeStamp(),
+                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})")));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,283 @@
+#include "reporting/chat_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "irc_text.h"
+#include "platform/testing/fake_link.h"
+#include "platform/testing/manual_clock.h"
+#include "platform/testing/scratch_directory.h"
+#include "player_refs.h"
+#include "recording_irc.h"
+
+namespace reporting {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Chat : testing::Test {
+  platform::ManualClock clock;
+  config::AppSettings settings;
+  matchlog::MatchLog log{clock, settings};
+  RecordingIrc client;
+  Announcer announcer{client, log, settings};
+  platform::FakeLink consoleLink;
+  console::CommandQueue queue{consoleLink, clock};
+  platform::ScratchDirectory dir{testing::TempDir()};
+  platform::AuditLog audit{dir.path("vexmoor-audit.log")};
+  ChatCommands chat{client, announcer, queue, log, settings, clock, audit};
+  irc::TUsers users;
+  irc::TUser& bob = users.Add("Bob", "bob@example.org");
+  Lines window;
+
+  void SetUp() override {
+    settings.rconpassword = "s3cret";
+    consoleLink.accept();
+    audit.TimeStamp = [] { return std::string("T"); };
+    chat.ircWindowLine = [this](const std::string& line) { window.push_back(line); };
+    log.server = {"Vex Server", "32", {"Observer", "Storm", "Inferno"}, "Katabatic", "CTF"};
+  }
+  void privately(const std::string& text, irc::TUser& from) {
+    chat.ircClientMessage(&from, nullptr, text);
+  }
+  void privately(const std::string& text) { privately(text, bob); }
+  matchlog::DaddlerType& addPlayer(const std::string& name, const std::string& clientId,
+                                   const std::string& team) {
+    log.players.AddDaddler(matchlog::ref(name, clientId));
+    if (!team.empty()) log.players.TeamChanged(matchlog::ref(name, clientId), team);
+    return log.players.entry(log.players.DaddlerCount());
+  }
+};
+
+TEST_F(Chat, players_said_in_the_channel_is_only_shown_and_privately_it_is_answered) {
+  addPlayer("Alpha", "11", "1");
+  addPlayer("Beta", "12", "2");
+  addPlayer("Gamma", "13", "2");
+  irc::TChannels channels(users);
+  irc::TChannel& channel = channels.Add("#tfc");
+  chat.ircClientMessage(&bob, &channel, "!players");
+  EXPECT_TRUE(client.sent.empty());
+  privately("!players");
+  EXPECT_EQ(window, (Lines{"[#tfc] <Bob> !players", "Message from <Bob> !players"}));
+  EXPECT_EQ(client.sent, Lines{ircText("say Bob {B}3{B}/{B}32{B} Players | {B}1{B} Storm "
+                                       "{B}2{B} Inferno {B}0{B} Observer")});
+}
+
+TEST_F(Chat, unregistered_client_ignores_players_and_stats_and_only_echoes_the_time) {
+  client.registered = false;
+  announcer.ircWindowLine = [this](const std::string& line) { window.push_back(line); };
+  privately("!players");
+  privately("!stats");
+  privately("!time");
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_EQ(window.back(), ircText("[Bob] <Vex> {B}0{B} mins played"));
+}
+
+TEST_F(Chat, time_goes_to_the_sender_in_minutes_played) {
+  privately("!TIME");
+  log.match.MatchMinutes = 1;
+  privately("!time now");
+  log.match.MatchMinutes = 42;
+  privately("!time");
+  EXPECT_EQ(client.sent,
+            (Lines{ircText("say Bob {B}0{B} mins played"), ircText("say Bob {B}1{B} min played"),
+                   ircText("say Bob {B}42{B} mins played")}));
+}
+
+TEST_F(Chat, other_first_words_are_only_shown) {
+  privately("hello !players");
+  privately("");
+  EXPECT_EQ(window, (Lines{"Message from <Bob> hello !players", "Message from <Bob> "}));
+  EXPECT_TRUE(client.sent.empty());
+  EXPECT_TRUE(consoleLink.sent.empty());
+}
+
+struct RconCase {
+  const char* name;
+  std::string message;
+  std::string shown;    // the IRC window line after "Message from <Bob> "
+  std::string console;  // what reaches the console; empty for nothing
+};
+
+class Rcon : public Chat, public testing::WithParamInterface<RconCase> {};
+
+TEST_P(Rcon, relays_with_the_right_password_only) {
+  const RconCase& c = GetParam();
+  privately(c.message);
+  EXPECT_EQ(window.at(0), "Message from <Bob> " + c.shown);
+  EXPECT_EQ(consoleLink.sent, c.console.empty() ? Lines{} : Lines{c.console});
+  EXPECT_TRUE(client.sent.empty());  // no answer goes back to IRC
+}
+
+const RconCase kRcon[] = {
+    {"say_carries_the_nick", "rcon s3cret say hello", "rcon **** say hello",
+     ircText("say Bob (IRC){B}:{B} hello\n")},
+    {"first_word_in_any_case", "RCON s3cret say hi", "RCON **** say hi",
+     ircText("say Bob (IRC){B}:{B} hi\n")},
+    {"upper_case_say_goes_as_it_stands", "rcon s3cret SAY hello", "rcon **** SAY hello",
+     "SAY hello\n"},
+    {"statement_alone_gets_a_blank", "rcon s3cret quit();", "rcon **** quit();", "quit(); \n"},
+    {"blanks_kept_as_typed_but_the_password", "rcon  \ts3cret   kick  12   now",
+     "rcon  \t****   kick  12   now", "kick 12   now\n"},
+    {"wrong_password", "rcon s3cre say hi", "rcon **** say hi", ""},
+    {"longer_password", "rcon s3cret1 say hi", "rcon **** say hi", ""},
+    {"password_in_other_case", "rcon S3CRET say hi", "rcon **** say hi", ""},
+    {"no_password", "rcon   ", "rcon   ", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Rcon, testing::ValuesIn(kRcon),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
+  privately("rcon s3cret say hello");
+  privately("rcon wrong kick 3");
+  consoleLink.drop("gone");
+  privately("rcon s3cret kick 3");
+  EXPECT_EQ(consoleLink.sent.size(), 1u);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
+            ircText("T <Bob> bob@example.org: say Bob (IRC){B}:{B} hello\n") +
+                "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
+  EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
+}
+
+TEST_F(Chat, audit_failure_is_said_once_until_a_write_succeeds_and_the_command_still_goes) {
+  const std::string path = dir.path("vexmoor-audit.log");
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  privately("rcon s3cret kick 1");
+  privately("rcon s3cret kick 2");
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  privately("rcon s3cret kick 3");
+  ::unlink(path.c_str());
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  privately("rcon s3cret kick 4");
+  const std::string failure = "*** Cannot write the audit log " + path + ": Is a directory";
+  EXPECT_EQ(window,
+            (Lines{"Message from <Bob> rcon **** kick 1", failure,
+                   "Message from <Bob> rcon **** kick 2", "Message from <Bob> rcon **** kick 3",
+                   "Message from <Bob> rcon **** kick 4", failure}));
+  EXPECT_EQ(consoleLink.sent, (Lines{"kick 1\n", "kick 2\n", "kick 3\n", "kick 4\n"}));
+}
+
+TEST_F(Chat, five_wrong_passwords_lock_the_address_out_for_the_rest_of_ten_minutes) {
+  irc::TUser& sameHost = users.Add("Bobby", "bob@example.org");
+  irc::TUser& other = users.Add("Carol", "carol@example.net");
+  for (int i = 0; i < 5; ++i) {
+    privately("rcon guess" + std::to_string(i) + " kick 1");
+    clock.advance(60 * 1000);
+  }
+  privately("rcon s3cret kick 2");
+  privately("rcon s3cret kick 3", sameHost);
+  privately("rcon s3cret kick 4", other);
+  clock.advance(5 * 60 * 1000 - 1);  // 1 ms before ten minutes from the first wrong one
+  privately("rcon s3cret kick 5");
+  clock.advance(1);
+  privately("rcon s3cret kick 6");
+
+  EXPECT_EQ(consoleLink.sent, (Lines{"kick 4\n", "kick 6\n"}));
+  const Lines notices = [&] {
+    Lines found;
+    for (const auto& line : window)
+      if (line.starts_with("***")) found.push_back(line);
+    return found;
+  }();
+  EXPECT_EQ(notices, Lines{"*** Ignoring rcon messages from bob@example.org for 6 min: 5 wrong "
+                           "passwords within 10 minutes"});
+}
+
+TEST_F(Chat, wrong_passwords_older_than_ten_minutes_do_not_count) {
+  for (int i = 0; i < 4; ++i) privately("rcon guess kick 1");
+  clock.advance(10 * 60 * 1000);
+  privately("rcon guess kick 1");
+  privately("rcon s3cret kick 2");
+  EXPECT_EQ(consoleLink.sent, Lines{"kick 2\n"});
+}
+
+TEST_F(Chat, answers_are_limited_per_sender_in_any_fifteen_seconds) {
+  irc::TUser& renamed = users.Add("Robert", "bob@example.org");
+  irc::TUser& other = users.Add("Carol", "carol@example.net");
+  privately("!players");
+  clock.advance(1000);
+  privately("!time");
+  privately("!stats");
+  privately("!stats x");
+  privately("!players", renamed);
+  privately("!time");         // the sixth from the address: dropped
+  privately("!time", other);  // another address has its own share
+  clock.advance(13999);       // 1 ms before the first answer leaves the window
+  privately("!players");
+  clock.advance(1);
+  privately("!players");
+  privately("!players");
+  EXPECT_EQ(client.sent.size(), 7u);
+  EXPECT_EQ(client.sent[5], ircText("say Carol {B}0{B} mins played"));
+  EXPECT_TRUE(client.sent[6].starts_with("say Bob "));
+  EXPECT_EQ(window.size(), 10u);  // every message is still shown
+}
+
+struct StatsCase {
+  const char* name;
+  std::string message;
+  std::string answer;
+};
+
+class Stats : public Chat, public testing::WithParamInterface<StatsCase> {
+ protected:
+  void SetUp() override {
+    Chat::SetUp();
+    matchlog::DaddlerType& some = addPlayer("Some Player", "11", "1");
+    const int values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 150};
+    std::int32_t* counters[] = {&some.Captures,      &some.Offense,     &some.Defense,
+                                &some.Kills,         &some.TurretKills, &some.Deaths,
+                                &some.TeamKillCount, &some.Suicides,    &some.EscortAssists,
+                                &some.CarrierKills,  &some.FlagReturns, &some.FlagDefends,
+                                &some.GenDefends,    &some.GenRepairs,  &some.GenDestroys};
+    for (int i = 0; i < 15; ++i) *counters[i] = values[i];
+    addPlayer("Loner", "12", "").Kills = 1;
+    addPlayer("Watcher", "13", "0").Kills = 2;
+    addPlayer("Twin", "14", "2").Kills = 3;
+    addPlayer("TWIN", "15", "1").Kills = 4;
+  }
+};
+
+TEST_P(Stats, answers_the_sender) {
+  privately(GetParam().message);
+  EXPECT_EQ(client.sent, Lines{"say Bob " + ircText(GetParam().answer)});
+}
+
+const std::string kZeros =
+    "|TU:  0|D:  0|TK:  0|SK:  0|EA:  0|CK:  0|FR:  0|FD:  0|GD:  0|GR:  0"
+    "|GK:  0{C}";
+
+const StatsCase kStats[] = {
+    {"every_counter_in_its_place", "!stats some player",
+     "{C}0,02Some Player |C:  1|TOT:  5|OFF:  2|DEF:  3|K:  4|TU:  5|D:  6|TK:  7|SK:  8|EA:  9"
+     "|CK: 10|FR: 11|FD: 12|GD: 13|GR: 14|GK:150{C}"},
+    {"blanks_before_the_name_and_any_case", "!STATS    SOME   pLAYER",
+     "{C}0,02Some Player |C:  1|TOT:  5|OFF:  2|DEF:  3|K:  4|TU:  5|D:  6|TK:  7|SK:  8|EA:  9"
+     "|CK: 10|FR: 11|FD: 12|GD: 13|GR: 14|GK:150{C}"},
+    {"later_blanks_kept_as_typed", "!stats  A b  C", "Player {B}a b  c{B} not found."},
+    {"alone", "!stats", "Syntax: !stats PlayerName"},
+    {"blanks_only", "!stats \t ", "Syntax: !stats PlayerName"},
+    {"not_found_in_lower_case", "!stats NoSuch", "Player {B}nosuch{B} not found."},
+    {"no_team_no_colour", "!stats loner", "Loner |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  1" + kZeros},
+    {"observer_no_colour", "!stats watcher",
+     "Watcher |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  2" + kZeros},
+    {"case_twins_lower_index_wins", "!stats twin",
+     "{C}0,04Twin |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  3" + kZeros},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Stats, testing::ValuesIn(kStats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AuditLogPath, is_beside_the_settings_file) {
+  EXPECT_EQ(auditLogPath("/home/u/.config/vexmoor/vexmoor.ini"),
+            "/home/u/.config/vexmoor/vexmoor-audit.log");
+  EXPECT_EQ(auditLogPath("vexmoor.ini"), "vexmoor-audit.log");
+}
+
+}  // namespace
+}  // namespace reporting
