@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "reporting/program_texts.h"
+
 namespace app {
 
-inline constexpr std::string_view kTitle = "Vexmoor";
-inline constexpr std::string_view kBuild = "Build 0524";
+inline constexpr std::string_view kTitle = reporting::kTitle;
+inline constexpr std::string_view kBuild = reporting::kBuild;
 inline constexpr std::string_view kVersion = VEXMOOR_VERSION;
 
 }  // namespace app

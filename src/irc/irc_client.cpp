@@ -337,6 +337,7 @@ void TIRCClient::write(const std::string& line, const std::string& shown) {
   bytes += line;
   bytes += "\r\n";
   link_.send(bytes);
+  if (line.starts_with("QUIT")) quitSent_ = true;
   if (OnSend) OnSend(shown);
 }
 
@@ -411,7 +412,7 @@ void TIRCClient::linkClosed(const std::string& errorText) {
   const std::uint64_t session = session_;
   if (state_ == isConnecting) {
     if (OnConnectFailed) OnConnectFailed(errorText.empty() ? "connection closed" : errorText);
-  } else if (!errorText.empty()) {
+  } else if (!errorText.empty() && !quitSent_) {  // after our QUIT the server closes; no fault
     raiseError(nullptr, {}, errorText);
   }
   if (session == session_) endSession();
@@ -423,6 +424,7 @@ void TIRCClient::endSession() {
   ReceiveBuffer_.clear();
   discarding_ = false;
   sasl_ = Sasl::off;
+  quitSent_ = false;
   ctcpAnswered_.clear();
   TUser* own = std::exchange(ownUser_, nullptr);
   const std::uint64_t directory = directory_;

@@ -241,6 +241,7 @@ class TIRCClient {
 
   std::string ReceiveBuffer_;
   bool discarding_ = false;  // the pending text ran past kMaxPendingText
+  bool quitSent_ = false;
   IrcLine message_;
   std::string prefixAddress_;
   // Count sessions and directory clears, so that a handler that reconnects or disconnects

@@ -122,9 +122,9 @@ std::string formatIrcLine(const IrcLine& line) {
 }
 
 std::optional<int> replyNumber(std::string_view command) {
-  const auto number = platform::parseWholeNumber(command);
-  if (!number || *number < 0) return std::nullopt;
-  return *number;
+  // Only digits: a command word such as XDCC is no hexadecimal number.
+  if (command.empty() || command.find_first_not_of("0123456789") != npos) return std::nullopt;
+  return platform::parseWholeNumber(command);
 }
 
 void PrintTo(const IrcLine& line, std::ostream* out) {

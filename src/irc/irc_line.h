@@ -53,7 +53,7 @@ std::optional<IrcLine> parseIrcLine(std::string_view raw);
 // blanks and a leading colon.
 std::string formatIrcLine(const IrcLine& line);
 
-// The command read as a numeric reply: a whole number of 0 or more, else empty.
+// The command read as a numeric reply: a run of decimal digits that fits an int, else empty.
 std::optional<int> replyNumber(std::string_view command);
 
 // Test failures show the fields, control bytes escaped.

@@ -254,6 +254,13 @@ TEST_F(IrcClientTest, a_dropped_session_reports_its_reason_and_forgets_queued_li
   EXPECT_TRUE(link.sent.empty());
 }
 
+TEST_F(IrcClientTest, the_server_closing_after_our_quit_is_no_error) {
+  registered();
+  client.Quit("bye");
+  link.drop("The remote host closed the connection");
+  EXPECT_EQ(recorder.events, (Texts{"disconnect"}));
+}
+
 TEST_F(IrcClientTest, connect_while_connected_aborts_the_old_session_and_starts_empty) {
   inChannel();
   ASSERT_NE(client.Channels().Find("#match"), nullptr);

@@ -326,6 +326,10 @@ const NumberCase kNumberCases[] = {
     {"negative", "-1", std::nullopt},
     {"empty", "", std::nullopt},
     {"digits_then_letter", "00a", std::nullopt},
+    {"hex_looking_word", "XDCC", std::nullopt},
+    {"dollar_hex", "$1", std::nullopt},
+    {"plus_sign", "+1", std::nullopt},
+    {"too_large", "99999999999", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplyNumber, testing::ValuesIn(kNumberCases),
