@@ -163,24 +163,24 @@ void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings
   for (const TextKey& text : kConnectionKeys) {
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
-  PasswordReader::Password admin = passwords.read(file, kData, "rconpassword");
-  data.rconpassword = std::move(admin.plain);
-  settings.unreadableRconpassword = std::move(admin.unreadable);
-  if (!settings.unreadableRconpassword.empty()) {
-    loaded.notices.push_back("stored admin password " + std::string(kUndecryptable) +
-                             "; enter it again in Setup");
-  }
+  // A [data] password, or the notice that it could not be opened.
+  const auto readPassword = [&](std::string_view key, std::string& plain, std::string& unreadable,
+                                std::string_view what, std::string_view where) {
+    PasswordReader::Password password = passwords.read(file, kData, key);
+    plain = std::move(password.plain);
+    unreadable = std::move(password.unreadable);
+    if (unreadable.empty()) return;
+    loaded.notices.push_back("stored " + std::string(what) + " " + std::string(kUndecryptable) +
+                             "; enter it again " + std::string(where));
+  };
+  readPassword("rconpassword", data.rconpassword, settings.unreadableRconpassword, "admin password",
+               "in Setup");
   for (const TextKey& text : kTimingKeys) {
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
   data.ircsasluser = file.readText(kData, "ircsasluser", data.ircsasluser);
-  PasswordReader::Password sasl = passwords.read(file, kData, "ircsaslpassword");
-  data.ircsaslpassword = std::move(sasl.plain);
-  settings.unreadableIrcsaslpassword = std::move(sasl.unreadable);
-  if (!settings.unreadableIrcsaslpassword.empty()) {
-    loaded.notices.push_back("stored IRC account password " + std::string(kUndecryptable) +
-                             "; enter it again in the settings file");
-  }
+  readPassword("ircsaslpassword", data.ircsaslpassword, settings.unreadableIrcsaslpassword,
+               "IRC account password", "in the settings file");
 
   const int count =
       std::clamp(readNumber(file, "favorites", "favoritescount", 0), 0, kMaxFavorites);

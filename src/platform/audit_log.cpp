@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/private_file.h"
+
 namespace platform {
 namespace {
 
@@ -18,6 +20,7 @@ std::string systemReason(int error) {
 }
 
 int openForAppend(const std::string& path) {
+  makeParentDirectories(path);  // the first entry may come before the settings are saved
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

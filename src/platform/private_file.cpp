@@ -22,17 +22,6 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// mkdir -p with mode 0700; a component that exists (as anything) is left to the later steps,
-// which then fail with the precise reason.
-void makeParentDirectories(const std::string& path) {
-  const std::string parent = parentOf(path);
-  for (std::size_t at = 1; at <= parent.size(); ++at) {
-    if (at == parent.size() || parent[at] == '/') {
-      ::mkdir(parent.substr(0, at).c_str(), 0700);
-    }
-  }
-}
-
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -46,6 +35,17 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+// mkdir -p with mode 0700; a component that exists (as anything) is left to the later steps,
+// which then fail with the precise reason.
+void makeParentDirectories(const std::string& path) {
+  const std::string parent = parentOf(path);
+  for (std::size_t at = 1; at <= parent.size(); ++at) {
+    if (at == parent.size() || parent[at] == '/') {
+      ::mkdir(parent.substr(0, at).c_str(), 0700);
+    }
+  }
+}
 
 FileRead readWholeFile(const std::string& path) {
   FileRead result;

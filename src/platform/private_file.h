@@ -20,6 +20,10 @@ FileRead readWholeFile(const std::string& path);
 
 // Creates missing parent directories (mode 0700). Returns the system's words for the first
 // step that failed, or nothing when the file was replaced.
+// Creates the missing folders above path, mode 0700. One that cannot be made is left for the
+// file's own open to report.
+void makeParentDirectories(const std::string& path);
+
 std::optional<std::string> writePrivateFile(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

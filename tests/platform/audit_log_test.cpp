@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/testing/scratch_directory.h"
@@ -52,13 +51,35 @@ TEST_F(Audit, rotates_before_growing_past_one_mebibyte_keeping_one_old_file) {
 TEST_F(Audit, failures_give_the_system_reason) {
   ASSERT_EQ(::mkdir(dir.path("vexmoor-audit.log").c_str(), 0700), 0);
   EXPECT_EQ(log.append("x"), "Is a directory");
-  AuditLog elsewhere(dir.path("missing/vexmoor-audit.log"));
-  EXPECT_EQ(elsewhere.append("x"), "No such file or directory");
+  dir.writeFile("file", "");
+  AuditLog underAFile(dir.path("file/vexmoor-audit.log"));
+  EXPECT_EQ(underAFile.append("x"), "Not a directory");
+}
+
+TEST_F(Audit, a_missing_folder_is_made_as_for_the_settings_file) {
+  AuditLog first(dir.path("config/vexmoor/vexmoor-audit.log"));
+  first.TimeStamp = [] { return std::string("T"); };
+  ASSERT_EQ(first.append("x"), std::nullopt);
+  EXPECT_EQ(dir.readFile("config/vexmoor/vexmoor-audit.log"), "T x\n");
+  EXPECT_EQ(dir.mode("config/vexmoor"), 0700u);
+}
+
+// Each 9 of the shape stands for a digit, each + for a sign.
+bool hasShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool fits = shape[i] == '9'   ? c >= '0' && c <= '9'
+                      : shape[i] == '+' ? c == '+' || c == '-'
+                                        : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
 }
 
 TEST(AuditTimeStamp, is_local_date_time_and_offset) {
-  EXPECT_TRUE(std::regex_match(localTimeStamp(),
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})")));
+  const std::string stamp = localTimeStamp();
+  EXPECT_TRUE(hasShape(stamp, "9999-99-99 99:99:99 +9999")) << stamp;
 }
 
 }  // namespace
