@@ -1,10 +1,15 @@
 #include "app/headless.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "app/program.h"
 #include "config/settings_file.h"
@@ -20,10 +25,13 @@ namespace {
 // How long the IRC quit may take at shut-down before the program ends anyway.
 constexpr int kQuitGraceMs = 3000;
 
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal handler writes to this pipe; the event loop watches its other end, so the
+// program sleeps until a signal or one of its own timers or sockets wakes it.
+int stopPipe[2] = {-1, -1};
 
-void stopOnSignal(int signal) {
-  stopSignal = signal;
+void stopOnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }
 
 void print(std::string_view prefix, std::string_view text) {
@@ -54,13 +62,15 @@ int runHeadless(const std::optional<std::string>& configPath) {
   program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
   program.ircLineAdded = [](const std::string& line) { print("irc: ", line); };
 
+  if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "vexmoor: cannot watch for signals: %s\n", std::strerror(errno));
+    return 2;
+  }
+  QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
+  QObject::connect(&stopNotifier, &QSocketNotifier::activated, &application,
+                   &QCoreApplication::quit);
   std::signal(SIGINT, stopOnSignal);
   std::signal(SIGTERM, stopOnSignal);
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (stopSignal) application.quit();
-  });
-  watch.start(100);
 
   program.start(true);
   application.exec();

@@ -9,7 +9,8 @@ namespace app {
 Program::Program(std::string settingsPath, config::LoadedSettings settings, platform::Clock& clock,
                  platform::Link& consoleLink, platform::Link& ircLink,
                  platform::LocalAddresses& addresses)
-    : settingsPath_(std::move(settingsPath)),
+    : clock_(clock),
+      settingsPath_(std::move(settingsPath)),
       stored_(std::move(settings.settings)),
       loadNotices_(std::move(settings.notices)),
       log(clock, stored_.data),
@@ -121,8 +122,40 @@ void Program::start(bool connectBoth) {
     display.addLine(*error);
   }
 
-  if (connectBoth || stored_.data.ircautoconnect) ircSession.btnConnectClick();
-  if (connectBoth || stored_.data.t2autoconnect) session.StartButtonClick();
+  const bool irc = connectBoth || stored_.data.ircautoconnect;
+  const bool console = connectBoth || stored_.data.t2autoconnect;
+  if (irc) ircSession.btnConnectClick();
+  if (console && irc && client.IsConnected()) {
+    startConsoleAfterIrc();
+  } else if (console) {
+    session.StartButtonClick();
+  }
+}
+
+void Program::startConsoleAfterIrc() {
+  consolePending_ = true;
+  consoleWait_ = clock_.createTimer();
+  consoleWait_->setInterval(kConsoleWaitMs);
+  consoleWait_->setTickHandler([this] { startPendingConsole(); });
+  consoleWait_->start();
+  // After the session control's own handling of the two events.
+  auto joined = std::move(client.OnJoined);
+  client.OnJoined = [this, joined = std::move(joined)](irc::TChannel* channel) {
+    if (joined) joined(channel);
+    startPendingConsole();
+  };
+  auto disconnected = std::move(client.OnDisconnect);
+  client.OnDisconnect = [this, disconnected = std::move(disconnected)] {
+    if (disconnected) disconnected();
+    startPendingConsole();
+  };
+}
+
+void Program::startPendingConsole() {
+  if (!consolePending_) return;
+  consolePending_ = false;
+  consoleWait_->stop();
+  session.StartButtonClick();
 }
 
 std::optional<std::string> Program::shutDown() {

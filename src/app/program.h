@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ class SessionForFavorites final : public config::FavoritesConsole {
 
 class Program {
   // First, since every part below keeps a reference to the settings.
+  platform::Clock& clock_;
   std::string settingsPath_;
   config::StoredSettings stored_;
   std::vector<std::string> loadNotices_;
@@ -65,7 +67,12 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // With both sessions to connect, the console waits this long at most for the IRC session to
+  // join its channel, so that the console's first announcements are not lost.
+  static constexpr int kConsoleWaitMs = 15000;
+
   // The start-up after the windows exist; connects the sessions the settings ask for, or both.
+  // The console follows once IRC has joined its channel or given up, or after kConsoleWaitMs.
   void start(bool connectBoth);
   // Saves the settings, then leaves IRC if a session is up or being set up. A failed save is
   // returned; the IRC quit runs all the same.
@@ -104,6 +111,11 @@ class Program {
  private:
   void wire();
   void updateActions();
+  void startConsoleAfterIrc();
+  void startPendingConsole();
+
+  std::unique_ptr<platform::Timer> consoleWait_;
+  bool consolePending_ = false;
 };
 
 }  // namespace app

@@ -56,13 +56,44 @@ TEST_F(ProgramTest, start_up_prepares_the_client_and_the_main_window_and_connect
   EXPECT_EQ(console.opens + irc.opens, 0);
 }
 
-TEST_F(ProgramTest, the_auto_connect_flags_or_the_headless_mode_open_both_sessions) {
-  scratch.writeFile("vexmoor.ini", "[data]\nircautoconnect=true\nt2autoconnect=true\n");
-  program().start(false);
+TEST_F(ProgramTest, each_auto_connect_flag_opens_its_session) {
+  for (const char* flag : {"ircautoconnect", "t2autoconnect"}) {
+    SCOPED_TRACE(flag);
+    scratch.writeFile("vexmoor.ini", "[data]\n" + std::string(flag) + "=true\n");
+    program_.reset();
+    irc.opens = console.opens = 0;
+    program().start(false);
+    EXPECT_EQ(irc.opens, std::string(flag) == "ircautoconnect" ? 1 : 0);
+    EXPECT_EQ(console.opens, std::string(flag) == "t2autoconnect" ? 1 : 0);
+  }
+}
+
+TEST_F(ProgramTest, with_both_sessions_the_console_waits_for_the_channel) {
+  scratch.writeFile("vexmoor.ini", "[data]\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n");
+  program().start(true);
   EXPECT_EQ(irc.opens, 1);
+  irc.accept();
+  irc.receive(":irc.test 001 Vex :Welcome\r\n");
+  EXPECT_EQ(console.opens, 0);  // its "Connected" would find no channel yet
+  irc.receive(":Vex!announcer@host JOIN :#tfc\r\n");
   EXPECT_EQ(console.opens, 1);
-  EXPECT_EQ(program().mainWindow.actions().btnQuit, true);
   EXPECT_EQ(program().mainWindow.actions().StopButton, true);
+}
+
+TEST_F(ProgramTest, the_console_does_not_wait_for_irc_that_fails_or_hangs) {
+  program().start(true);
+  irc.drop("Connection refused");
+  EXPECT_EQ(console.opens, 1);
+
+  program_.reset();
+  console.opens = 0;
+  program().start(true);
+  clock.advance(Program::kConsoleWaitMs - 1);
+  EXPECT_EQ(console.opens, 0);
+  clock.advance(1);
+  EXPECT_EQ(console.opens, 1);
+  irc.drop("Connection timed out");
+  EXPECT_EQ(console.opens, 1);  // started once
 }
 
 TEST_F(ProgramTest, shut_down_saves_the_settings_before_it_leaves_irc) {

@@ -189,9 +189,10 @@ TEST_F(ConsoleEndToEnd, a_console_that_closes_mid_match_is_announced_and_reconne
   session.StopButtonClick();
 }
 
-// The program itself: headless, against the console and a real IRC server with a watcher in
-// the channel, stopped by SIGTERM.
-TEST(HeadlessProgram, announces_in_the_channel_and_shuts_down_on_sigterm) {
+// The program itself: headless, against the console simulator and a real IRC server, with a
+// raw observer in the channel, through a whole run: start-up, announcements, the topic, the
+// chat commands, the console dropping and coming back, the IRC server restarting, SIGTERM.
+TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
   platform::ScratchDirectory scratch(testing::TempDir());
@@ -203,45 +204,90 @@ TEST(HeadlessProgram, announces_in_the_channel_and_shuts_down_on_sigterm) {
   ASSERT_TRUE(watcher.join("#tfc"));
   Simulator simulator("headless_match.txt", scratch.path("console.log"));
   ASSERT_GT(simulator.port, 0);
-  scratch.writeFile("vexmoor.ini",
-                    "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
-                        "\nrconpassword=secret\nircserver=127.0.0.1\n"
-                        "ircserverport=" +
-                        std::to_string(irc.port()) + "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n");
+  const std::string settings =
+      "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
+      "\nrconpassword=secret\nircserver=127.0.0.1\nircserverport=" + std::to_string(irc.port()) +
+      "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\nreconnectdelay=1\nt2reconnectdelay=1\n"
+      "[notes]\nmine=kept\n";
+  scratch.writeFile("vexmoor.ini", settings);
   QProcess program;
   program.start(QString::fromStdString(VEXMOOR_PROGRAM),
                 {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
-  const auto kill = watcher.waitFor(
-      [](const std::string& line) {
-        return line.starts_with(":Vex!~announcer@127.0.0.1 PRIVMSG #tfc :") &&
-               line.find("killed") != std::string::npos;
-      },
-      30000);
+  const std::string us = ":Vex!~announcer@127.0.0.1 ";
+  const auto said = [&](const std::string& text) {
+    return watcher.waitFor(
+        [&](const std::string& line) {
+          return line.starts_with(us + "PRIVMSG #tfc :") && line.find(text) != std::string::npos;
+        },
+        30000);
+  };
+
+  // The console's start is announced in the channel, which the program joined first.
+  ASSERT_TRUE(said("Connected to Tribes 2 Server")) << watcher.transcript();
+  const auto firstTopic = watcher.waitFor(us + "TOPIC #tfc :Vexmoor E2E Server Katabatic (CTF)");
+  ASSERT_TRUE(firstTopic) << watcher.transcript();
+  const auto kill = said("killed");
   ASSERT_TRUE(kill) << watcher.transcript();
-  EXPECT_EQ(*kill, ircText(":Vex!~announcer@127.0.0.1 PRIVMSG #tfc :{B}{C}0,02Razor{B}{C} "
-                           "(S:{B}5{B} K:{B}3{B}) killed {B}{C}0,04Nova{B}{C} (S:{B}0{B} "
-                           "D:{B}1{B}) with a spinfusor"));
-  std::string output;
+  EXPECT_EQ(*kill, ircText(us + "PRIVMSG #tfc :{B}{C}0,02Razor{B}{C} (S:{B}5{B} K:{B}3{B}) "
+                                "killed {B}{C}0,04Nova{B}{C} (S:{B}0{B} D:{B}1{B}) with a "
+                                "spinfusor"));
+  const auto capture = said("captured");
+  ASSERT_TRUE(capture) << watcher.transcript();
+  EXPECT_NE(capture->find("Inferno's flag"), std::string::npos) << *capture;
+  const auto scoreTopic = watcher.waitFor(us + "TOPIC #tfc :");
+  ASSERT_TRUE(scoreTopic) << watcher.transcript();
+  EXPECT_NE(*scoreTopic, *firstTopic);  // the capture changed the score
+
+  // The chat commands, by private message.
+  const auto answer = [&](const std::string& text) {
+    return watcher.waitFor(us + "PRIVMSG watcher :" + text, 10000);
+  };
+  watcher.send("PRIVMSG Vex :!players");
+  EXPECT_TRUE(answer(ircText("{B}3{B}/{B}24{B} Players"))) << watcher.transcript();
+  watcher.send("PRIVMSG Vex :!stats razor");
+  const auto stats = answer("");
+  ASSERT_TRUE(stats) << watcher.transcript();
+  EXPECT_NE(stats->find("Razor |C:"), std::string::npos) << *stats;
+  watcher.send("PRIVMSG Vex :!time");
+  EXPECT_TRUE(answer(ircText("{B}0{B} mins played"))) << watcher.transcript();
+  watcher.send("PRIVMSG Vex :rcon wrong say not this one");
+  watcher.send("PRIVMSG Vex :rcon secret say hello");
   ASSERT_TRUE(runUntil([&] {
-    output += program.readAllStandardOutput().toStdString();
-    return output.find("console: LOG: Razor (pl 1/cl 2001) say: still here") != std::string::npos;
-  }));
+    return simulator.count(ircText("recv say watcher (IRC){B}:{B} hello")) == 1;
+  })) << testing::PrintToString(simulator.events());
+  EXPECT_EQ(simulator.count(ircText("recv say watcher (IRC){B}:{B} not this one")), 0);
+
+  // The console drops the connection; the program says so and comes back.
+  ASSERT_TRUE(said("Disconnected from Tribes 2 Server")) << watcher.transcript();
+  ASSERT_TRUE(said("Connected to Tribes 2 Server")) << watcher.transcript();
+
+  // The IRC server restarts; the program reconnects and joins its channel again.
+  ASSERT_TRUE(irc.restart());
+  ASSERT_TRUE(watcher.connect(irc.port()));
+  ASSERT_TRUE(watcher.registerAs("watcher"));
+  ASSERT_TRUE(watcher.join("#tfc"));
+  ASSERT_TRUE(watcher.waitFor(us + "JOIN :#tfc", 30000)) << watcher.transcript();
+
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(10000));
-  output += program.readAllStandardOutput().toStdString();
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
-  // The shut-down left IRC with a QUIT.
-  EXPECT_TRUE(watcher.waitFor(":Vex!~announcer@127.0.0.1 QUIT")) << watcher.transcript();
+  EXPECT_TRUE(watcher.waitFor(us + "QUIT")) << watcher.transcript();
+  const std::string output = program.readAllStandardOutput().toStdString();
   for (const char* line :
        {"console: Enter Password:", "irc: *** Joined channel #tfc",
         "console: hostname: Vexmoor E2E Server", "console: server variables loaded."}) {
-    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
+    EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
   }
-  // The shut-down saved the settings, the password no longer in plain text.
+  // The saved settings keep every key as it was, the password now protected, and what the
+  // program does not know.
   const std::string saved = scratch.readFile("vexmoor.ini");
+  for (const char* kept : {"server=127.0.0.1\n", "channel=#tfc\n", "nick=Vex\n",
+                           "autojoindelay=0\n", "reconnectdelay=1\n", "t2reconnectdelay=1\n",
+                           "rconpassword={vexmoor-secretbox}", "mine=kept\n", "ircssl=false\n"}) {
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+  }
   EXPECT_EQ(saved.find("rconpassword=secret"), std::string::npos);
-  EXPECT_NE(saved.find("rconpassword={vexmoor-secretbox}"), std::string::npos);
 }
 
 }  // namespace
