@@ -224,7 +224,8 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
 
   // The console's start is announced in the channel, which the program joined first.
   ASSERT_TRUE(said("Connected to Tribes 2 Server")) << watcher.transcript();
-  const auto firstTopic = watcher.waitFor(us + "TOPIC #tfc :Vexmoor E2E Server Katabatic (CTF)");
+  const auto firstTopic =
+      watcher.waitFor(us + "TOPIC #tfc :Vexmoor E2E Server Katabatic (CTF)", 30000);
   ASSERT_TRUE(firstTopic) << watcher.transcript();
   const auto kill = said("killed");
   ASSERT_TRUE(kill) << watcher.transcript();
@@ -234,7 +235,7 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   const auto capture = said("captured");
   ASSERT_TRUE(capture) << watcher.transcript();
   EXPECT_NE(capture->find("Inferno's flag"), std::string::npos) << *capture;
-  const auto scoreTopic = watcher.waitFor(us + "TOPIC #tfc :");
+  const auto scoreTopic = watcher.waitFor(us + "TOPIC #tfc :", 30000);
   ASSERT_TRUE(scoreTopic) << watcher.transcript();
   EXPECT_NE(*scoreTopic, *firstTopic);  // the capture changed the score
 
@@ -272,7 +273,7 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_TRUE(watcher.waitFor(us + "QUIT")) << watcher.transcript();
+  EXPECT_TRUE(watcher.waitFor(us + "QUIT", 10000)) << watcher.transcript();
   const std::string output = program.readAllStandardOutput().toStdString();
   for (const char* line :
        {"console: Enter Password:", "irc: *** Joined channel #tfc",
