@@ -7,32 +7,61 @@
 namespace platform {
 
 QtTcpLink::QtTcpLink() {
-  // Over TLS the session starts with the handshake, so nothing goes out in clear before it.
-  QObject::connect(&socket_, &QSslSocket::connected, [this] {
-    if (!session_.tls && connected) connected();
-  });
-  QObject::connect(&socket_, &QSslSocket::encrypted, [this] {
-    if (connected) connected();
-  });
-  // Left alone, the socket ends the handshake with the first error's text.
-  QObject::connect(&socket_, &QSslSocket::sslErrors, [this](const QList<QSslError>&) {
-    if (!session_.verifyPeer) socket_.ignoreSslErrors();
-  });
-  QObject::connect(&socket_, &QSslSocket::readyRead, [this] {
-    const QByteArray bytes = socket_.readAll();
-    if (dataReceived && !bytes.isEmpty()) {
-      dataReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    }
-  });
-  QObject::connect(&socket_, &QSslSocket::errorOccurred, [this](QAbstractSocket::SocketError) {
-    ended(socket_.errorString().toStdString());
-  });
-  QObject::connect(&socket_, &QSslSocket::disconnected, [this] { ended({}); });
+  useSocket(false);
 }
 
 // A socket destroyed while connected still signals its end; its owner may be gone by then.
 QtTcpLink::~QtTcpLink() {
-  QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+  QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+}
+
+void QtTcpLink::useSocket(bool tls) {
+  if (socket_ && (tls_ != nullptr) == tls) return;
+  if (socket_) {
+    // open() may run inside one of the old socket's own signals: it goes once they are done.
+    QObject::disconnect(socket_.get(), nullptr, nullptr, nullptr);
+    socket_->abort();
+    socket_.release()->deleteLater();
+  }
+  tls_ = nullptr;
+  if (tls) {
+    auto socket = std::make_unique<QSslSocket>();
+    tls_ = socket.get();
+    socket_ = std::move(socket);
+  } else {
+    socket_ = std::make_unique<QTcpSocket>();
+  }
+  wire();
+}
+
+void QtTcpLink::wire() {
+  QTcpSocket* socket = socket_.get();
+  // Over TLS the session starts with the handshake, so nothing goes out in clear before it.
+  QObject::connect(socket, &QTcpSocket::connected, [this, socket] {
+    // Console lines and announcements are small and wanted at once: no waiting to fill a
+    // segment while an earlier one is unacknowledged.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!session_.tls && connected) connected();
+  });
+  QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+    const QByteArray bytes = socket->readAll();
+    if (dataReceived && !bytes.isEmpty()) {
+      dataReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+  });
+  QObject::connect(
+      socket, &QTcpSocket::errorOccurred,
+      [this, socket](QAbstractSocket::SocketError) { ended(socket->errorString().toStdString()); });
+  QObject::connect(socket, &QTcpSocket::disconnected, [this] { ended({}); });
+  if (!tls_) return;
+  QObject::connect(tls_, &QSslSocket::encrypted, [this] {
+    if (connected) connected();
+  });
+  // Left alone, the socket ends the handshake with the first error's text.
+  QSslSocket* tls = tls_;
+  QObject::connect(tls, &QSslSocket::sslErrors, [this, tls](const QList<QSslError>&) {
+    if (!session_.verifyPeer) tls->ignoreSslErrors();
+  });
 }
 
 void QtTcpLink::configure(const LinkOptions& options) {
@@ -40,51 +69,52 @@ void QtTcpLink::configure(const LinkOptions& options) {
 }
 
 void QtTcpLink::open(const std::string& host, std::uint16_t port) {
-  socket_.abort();
+  socket_->abort();
   session_ = next_;
   open_ = true;
   const std::uint64_t session = ++sessions_;
   // Set either way, so that an application-wide proxy never applies by surprise. The proxy
   // resolves the host name itself.
-  socket_.setProxy(session_.socksHost.empty()
-                       ? QNetworkProxy(QNetworkProxy::NoProxy)
-                       : QNetworkProxy(QNetworkProxy::Socks5Proxy,
-                                       QString::fromStdString(session_.socksHost),
-                                       session_.socksPort));
-  if (!session_.tls) return socket_.connectToHost(QString::fromStdString(host), port);
-  if (!QSslSocket::supportsSsl()) {
+  useSocket(session_.tls && QSslSocket::supportsSsl());
+  socket_->setProxy(session_.socksHost.empty()
+                        ? QNetworkProxy(QNetworkProxy::NoProxy)
+                        : QNetworkProxy(QNetworkProxy::Socks5Proxy,
+                                        QString::fromStdString(session_.socksHost),
+                                        session_.socksPort));
+  if (!session_.tls) return socket_->connectToHost(QString::fromStdString(host), port);
+  if (!tls_) {
     // Reported from the event loop, as every other failed connect is.
     QMetaObject::invokeMethod(
-        &socket_,
+        socket_.get(),
         [this, session] {
           if (session == sessions_) ended("TLS is not available: Qt found no TLS library");
         },
         Qt::QueuedConnection);
     return;
   }
-  socket_.connectToHostEncrypted(QString::fromStdString(host), port);
+  tls_->connectToHostEncrypted(QString::fromStdString(host), port);
 }
 
 // A connect still under way is given up at once: left to the socket, it would finish first and
 // report the session connected after all.
 void QtTcpLink::close() {
   if (!isConnected()) return abort();
-  socket_.disconnectFromHost();
+  socket_->disconnectFromHost();
 }
 
 void QtTcpLink::abort() {
-  socket_.abort();
+  socket_->abort();
   ended({});
 }
 
 bool QtTcpLink::isConnected() const {
-  return socket_.state() == QAbstractSocket::ConnectedState &&
-         (!session_.tls || socket_.isEncrypted());
+  return socket_->state() == QAbstractSocket::ConnectedState &&
+         (!session_.tls || (tls_ && tls_->isEncrypted()));
 }
 
 void QtTcpLink::send(std::string_view bytes) {
   if (!isConnected()) return;
-  socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void QtTcpLink::ended(const std::string& errorText) {

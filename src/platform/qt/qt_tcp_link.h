@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <cstdint>
+#include <memory>
 
 #include "platform/link.h"
 
@@ -25,8 +27,13 @@ class QtTcpLink final : public Link {
  private:
   // Reports the end of the session once, whichever of Qt's signals comes first.
   void ended(const std::string& errorText);
+  // A plain socket, or one that can do TLS: the TLS library costs several megabytes of
+  // memory, so it is loaded only for a session that asks for it.
+  void useSocket(bool tls);
+  void wire();
 
-  QSslSocket socket_;
+  std::unique_ptr<QTcpSocket> socket_;
+  QSslSocket* tls_ = nullptr;   // socket_, when it is the TLS kind
   LinkOptions next_;            // for the next open
   LinkOptions session_;         // what the current session was opened with
   std::uint64_t sessions_ = 0;  // opens so far; tells a late event of an old session
