@@ -138,17 +138,8 @@ void Program::startConsoleAfterIrc() {
   consoleWait_->setInterval(kConsoleWaitMs);
   consoleWait_->setTickHandler([this] { startPendingConsole(); });
   consoleWait_->start();
-  // After the session control's own handling of the two events.
-  auto joined = std::move(client.OnJoined);
-  client.OnJoined = [this, joined = std::move(joined)](irc::TChannel* channel) {
-    if (joined) joined(channel);
-    startPendingConsole();
-  };
-  auto disconnected = std::move(client.OnDisconnect);
-  client.OnDisconnect = [this, disconnected = std::move(disconnected)] {
-    if (disconnected) disconnected();
-    startPendingConsole();
-  };
+  ircSession.channelJoined = [this] { startPendingConsole(); };
+  ircSession.sessionEnded = [this] { startPendingConsole(); };
 }
 
 void Program::startPendingConsole() {

@@ -17,6 +17,7 @@
 #include "console/command_queue.h"
 #include "console/console_display.h"
 #include "console/console_session.h"
+#include "console/favorites_session.h"
 #include "console/line_assembly.h"
 #include "console/mission_catalogue.h"
 #include "console/reply_dispatcher.h"
@@ -35,22 +36,6 @@
 #include "reporting/match_log_tail.h"
 
 namespace app {
-
-// The favourites list's view of the console session.
-class SessionForFavorites final : public config::FavoritesConsole {
- public:
-  SessionForFavorites(console::ConsoleSession& session, const platform::Link& link)
-      : session_(session), link_(link) {}
-  bool startEnabled() const override { return session_.controls().StartButton; }
-  bool stopEnabled() const override { return session_.controls().StopButton; }
-  bool connected() const override { return link_.isConnected(); }
-  void StartButtonClick() override { session_.StartButtonClick(); }
-  void StopButtonClick() override { session_.StopButtonClick(); }
-
- private:
-  console::ConsoleSession& session_;
-  const platform::Link& link_;
-};
 
 class Program {
   // First, since every part below keeps a reference to the settings.
@@ -99,7 +84,7 @@ class Program {
   reporting::IrcSession ircSession;
   platform::AuditLog audit;
   reporting::ChatCommands chat;
-  SessionForFavorites favoritesConsole;
+  console::FavoritesSession favoritesConsole;
   config::FavoritesList favorites;
   MainWindowModel mainWindow{log};
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "irc/ctcp.h"
 #include "irc/irc_case.h"
@@ -927,15 +928,13 @@ void TIRCClient::ctcpAnswer(TUser& sender) {
 }
 
 // Answers cost us lines of the flood guard; a sender who asks again and again gets one answer
-// per interval.
+// per interval. Nicks differing in letter case are one sender.
 bool TIRCClient::mayAnswerCtcp(std::string_view nick) {
+  std::string sender(nick);
+  for (char& c : sender) c = static_cast<char>(foldCase(c));
   const std::int64_t now = clock_.nowMs();
-  std::erase_if(ctcpAnswered_,
-                [&](const auto& entry) { return now - entry.second >= kCtcpAnswerIntervalMs; });
-  for (const auto& entry : ctcpAnswered_) {
-    if (sameIgnoringCase(entry.first, nick)) return false;
-  }
-  ctcpAnswered_.emplace_back(std::string(nick), now);
+  if (ctcpAnswered_.full(sender, now)) return false;
+  ctcpAnswered_.add(sender, now);
   return true;
 }
 

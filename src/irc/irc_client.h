@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "irc/channels.h"
 #include "irc/flood_guard.h"
 #include "irc/irc_line.h"
+#include "irc/sender_window.h"
 #include "irc/users.h"
 #include "platform/clock.h"
 #include "platform/link.h"
@@ -248,7 +247,7 @@ class TIRCClient {
   // from inside an event stops the work on what belonged to the session it ended.
   std::uint64_t session_ = 0;
   std::uint64_t directory_ = 0;
-  std::vector<std::pair<std::string, std::int64_t>> ctcpAnswered_;
+  SenderWindow ctcpAnswered_{1, kCtcpAnswerIntervalMs};
 };
 
 }  // namespace irc

@@ -5,15 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "config/app_settings.h"
 #include "console/command_queue.h"
 #include "irc/channels.h"
+#include "irc/sender_window.h"
 #include "irc/users.h"
 #include "matchlog/match_log.h"
 #include "platform/audit_log.h"
@@ -26,24 +25,6 @@ namespace reporting {
 
 // The audit log's file: vexmoor-audit.log in the settings file's directory.
 std::string auditLogPath(const std::string& settingsPath);
-
-// Recent events of one kind, per sender: at most `limit` of them are kept for `windowMs`.
-class SenderWindow {
- public:
-  SenderWindow(int limit, std::int64_t windowMs) : limit_(limit), windowMs_(windowMs) {}
-
-  // Whether the sender has had `limit` events within the window before now. Forgets every
-  // sender's events that have left the window.
-  bool full(const std::string& sender, std::int64_t now);
-  void add(const std::string& sender, std::int64_t now);
-  // When the sender's oldest kept event leaves the window.
-  std::int64_t freeAt(const std::string& sender) const;
-
- private:
-  int limit_;
-  std::int64_t windowMs_;
-  std::map<std::string, std::deque<std::int64_t>> events_;
-};
 
 class ChatCommands {
  public:
@@ -83,8 +64,8 @@ class ChatCommands {
   platform::Clock& clock_;
   platform::AuditLog& audit_;
   Token token_;
-  SenderWindow wrongPasswords_{kMaxWrongPasswords, kLockoutMs};
-  SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
+  irc::SenderWindow wrongPasswords_{kMaxWrongPasswords, kLockoutMs};
+  irc::SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
   bool auditFailureShown_ = false;  // until a write succeeds again
 };
 

@@ -241,6 +241,7 @@ void IrcSession::ircClientDisconnect() {
   setControls(controls);
   showCaption(disconnectedCaption());
   showStatus(kNotConnectedStatus);
+  if (sessionEnded) sessionEnded();
 }
 
 void IrcSession::ircClientJoined(irc::TChannel* channel) {
@@ -248,6 +249,7 @@ void IrcSession::ircClientJoined(irc::TChannel* channel) {
   show("*** Joined channel " + name);
   CurrentChannel = name;
   showCaption(joinedCaption(client_.Server, CurrentChannel));
+  if (channelJoined) channelJoined();
 }
 
 void IrcSession::ircClientParted(irc::TChannel* channel) {

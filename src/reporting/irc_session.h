@@ -67,6 +67,8 @@ class IrcSession {
   std::function<void()> controlsChanged;
   std::function<void(const std::string& caption)> captionChanged;  // the main window's
   std::function<void(const std::string& text)> statusShown;        // status bar panel 0
+  std::function<void()> channelJoined;                             // CurrentChannel is set
+  std::function<void()> sessionEnded;  // after the session's end is shown
 
  private:
   void connect();

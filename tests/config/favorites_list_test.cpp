@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console_session.h"
+#include "console/favorites_session.h"
 #include "console_stack.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/manual_clock.h"
@@ -345,22 +346,6 @@ TEST_F(Favorites, disconnect_stops_the_session_while_enabled) {
 
 // --- buttons with a real console session ---
 
-// The console session as the app hands it to the favourites window.
-class SessionConsole final : public FavoritesConsole {
- public:
-  SessionConsole(console::ConsoleSession& session, platform::Link& link)
-      : session_(session), link_(link) {}
-  bool startEnabled() const override { return session_.controls().StartButton; }
-  bool stopEnabled() const override { return session_.controls().StopButton; }
-  bool connected() const override { return link_.isConnected(); }
-  void StartButtonClick() override { session_.StartButtonClick(); }
-  void StopButtonClick() override { session_.StopButtonClick(); }
-
- private:
-  console::ConsoleSession& session_;
-  platform::Link& link_;
-};
-
 struct FavoritesWithSession : testing::Test {
   platform::ManualClock clock;
   platform::FakeLink link;
@@ -371,7 +356,7 @@ struct FavoritesWithSession : testing::Test {
                                   stack.display,  stack.assembler, stack.dispatcher,
                                   stack.commands, stack.catalogue, stack.log,
                                   settings.data};
-  SessionConsole adapter{session, link};
+  console::FavoritesSession adapter{session, link};
   FavoritesList list{settings, adapter};
   std::vector<FavoritesButtons> shown;
 
