@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "console/tagged_queries.h"
+#include "platform/text_search.h"
 #include "platform/whole_number.h"
 
 namespace console {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+constexpr std::string_view kOwnEcho = "echo(\"+";
+constexpr std::size_t kOwnEchoAnchor = 5;  // its quote, rare in console text
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != npos;
@@ -70,19 +73,24 @@ void ReplyDispatcher::sessionStarted(std::string token) {
 }
 
 void ReplyDispatcher::Investigate(std::string_view line) {
-  // The console's echo of our own query holds the tag and the token too: never a reply.
-  if (!contains(line, "echo(\"+") && !login(line)) reply(line);
-  // A statistics line names its client too; it is told from a player line by its marker.
-  const bool statistics = contains(line, "stats: ");
-  if (flags_.QueryingPlayers && contains(line, "client: ") && !statistics) return playerLine(line);
-  if (flags_.QueryingPlayers && statistics) return statisticsLine(line);
+  // Every console line passes here: the searches below run only while they can matter. Past
+  // the login, a line can only be a reply when the session has a token.
+  if (flags_.loginPhase() || !token_.empty()) {
+    // The console's echo of our own query holds the tag and the token too: never a reply.
+    if (!platform::containsAnchored(line, kOwnEcho, kOwnEchoAnchor) && !login(line)) reply(line);
+  }
+  if (flags_.QueryingPlayers) {
+    // A statistics line names its client too; it is told from a player line by its marker.
+    if (contains(line, "stats: ")) return statisticsLine(line);
+    if (contains(line, "client: ")) return playerLine(line);
+  }
   if (matchLogLine) matchLogLine(line);
 }
 
 bool ReplyDispatcher::login(std::string_view line) {
+  if (!flags_.loginPhase()) return false;
   if (refusal(line)) return true;
-  const bool prompt = contains(line, "Password");
-  if (prompt && flags_.loginPhase()) {
+  if (contains(line, "Password")) {
     // The same prompt is handed over at every chunk end until its line ends; a prompt after
     // a line end asks again: the password was wrong.
     if (flags_.PasswordSent && lineEndsSincePassword_ > 0) refuse();
@@ -93,7 +101,7 @@ bool ReplyDispatcher::login(std::string_view line) {
     lineEndsSincePassword_ = 0;
     return true;
   }
-  if (flags_.PasswordSent && flags_.loginPhase()) {
+  if (flags_.PasswordSent) {
     if (!passwordRefused_) connectedStep();
     return true;
   }
@@ -101,7 +109,7 @@ bool ReplyDispatcher::login(std::string_view line) {
 }
 
 bool ReplyDispatcher::refusal(std::string_view line) {
-  if (!flags_.PasswordSent || !flags_.loginPhase()) return false;
+  if (!flags_.PasswordSent) return false;
   if (!line.starts_with("Nope") && !line.starts_with("Too many tries")) return false;
   refuse();
   return true;

@@ -80,9 +80,9 @@ void MatchEvents::notifyStatus() {
 }
 
 MatchEvents::Found MatchEvents::findOrAdd(std::string_view text) {
-  auto [ref, index] = players_.parsePlayerFound(text);
-  if (index == 0) index = players_.DaddlerPosition(ref, true);
-  return {std::move(ref), index};
+  Found found;
+  found.index = added(found.ref, players_.parsePlayer(text, found.ref));
+  return found;
 }
 
 int MatchEvents::added(const PlayerRecord& ref, int found) {
@@ -191,7 +191,7 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
                                     int victimIndex) {
   DaddlerType& killer = players_.entry(killerIndex);
   DaddlerType& victim = players_.entry(victimIndex);
-  Duel d{std::string(TeamColor(killer.Team)), std::string(TeamColor(victim.Team)), {}, {}};
+  Duel d{TeamColor(killer.Team), TeamColor(victim.Team), {}, {}};
   increment(killer.*killerCounter);
   increment(victim.Deaths);
   d.victimScore = players_.UpdateScore(victimIndex);
@@ -202,7 +202,8 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
 }
 
 std::string MatchEvents::kill(const EventLine& line) {
-  auto [victim, victimFound] = players_.parsePlayerFound(line.text);
+  PlayerRecord victim;
+  const int victimFound = players_.parsePlayer(line.text, victim);
   PlayerRecord killer;
   std::string_view weapon;
   int killerIndex;
@@ -214,9 +215,7 @@ std::string MatchEvents::kill(const EventLine& line) {
     weapon = "vehicle";
   } else {
     weapon = weaponWord(line.text);
-    auto [parsed, found] = players_.parsePlayerFound(killerText(line.text));
-    killer = std::move(parsed);
-    killerIndex = added(killer, found);
+    killerIndex = added(killer, players_.parsePlayer(killerText(line.text), killer));
   }
   const int victimIndex = added(victim, victimFound);
   const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
@@ -229,8 +228,10 @@ std::string MatchEvents::kill(const EventLine& line) {
 }
 
 std::string MatchEvents::teamKill(const EventLine& line) {
-  const auto [victim, victimFound] = players_.parsePlayerFound(line.text);
-  const auto [killer, killerFound] = players_.parsePlayerFound(teamKillerText(line.text));
+  PlayerRecord victim;
+  PlayerRecord killer;
+  const int victimFound = players_.parsePlayer(line.text, victim);
+  const int killerFound = players_.parsePlayer(teamKillerText(line.text), killer);
   const int victimIndex = added(victim, victimFound);
   const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
@@ -243,8 +244,10 @@ std::string MatchEvents::teamKill(const EventLine& line) {
 }
 
 std::string MatchEvents::turretKill(const EventLine& line) {
-  const auto [victim, victimFound] = players_.parsePlayerFound(line.text);
-  const auto [killer, killerFound] = players_.parsePlayerFound(turretKillerText(line.text));
+  PlayerRecord victim;
+  PlayerRecord killer;
+  const int victimFound = players_.parsePlayer(line.text, victim);
+  const int killerFound = players_.parsePlayer(turretKillerText(line.text), killer);
   const int victimIndex = added(victim, victimFound);
   const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
@@ -258,7 +261,7 @@ std::string MatchEvents::turretKill(const EventLine& line) {
 
 std::string MatchEvents::envKill(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));
+  const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Deaths);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
@@ -276,7 +279,7 @@ std::string MatchEvents::death(const EventLine& line) {
 
 std::string MatchEvents::suicide(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));
+  const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Suicides);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
@@ -290,7 +293,7 @@ std::string MatchEvents::suicide(const EventLine& line) {
 
 std::string MatchEvents::leaveOrSwitch(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));  // the team being left
+  const std::string_view color = TeamColor(players_.entry(index).Team);  // the team being left
   const std::string tag = join(kBold, color, ref.Name, "\x03\x02 ");
   const bool quiet = timers_.OutputStatString->isRunning();
   std::string announcement;
@@ -337,7 +340,7 @@ std::string MatchEvents::teamJoin(const EventLine& line) {
 
 std::string MatchEvents::chat(const EventLine& line, bool team) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));
+  const std::string_view color = TeamColor(players_.entry(index).Team);
   const bool canned = line.pattern().find("_canned_") != std::string_view::npos;
   const std::string said = chatText(line.text, line.pattern());
   const bool link = containsIgnoringCase(said, "www") || containsIgnoringCase(said, "http");
@@ -472,7 +475,7 @@ std::string MatchEvents::flagReturned(const EventLine& line) {
 std::string MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
                                std::string_view label, std::string_view closing, bool announce) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));
+  const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).*counter);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
@@ -508,7 +511,7 @@ std::string MatchEvents::flagTouch(const EventLine& line) {
 
 std::string MatchEvents::generator(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
-  const std::string color(TeamColor(players_.entry(index).Team));
+  const std::string_view color = TeamColor(players_.entry(index).Team);
   DaddlerType& e = players_.entry(index);
   const bool destroyed = line.message() == "gendestroy";
   const bool repaired = line.message() == "genrepair";

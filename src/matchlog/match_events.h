@@ -62,7 +62,7 @@ class MatchEvents final : public EventHandlers {
  private:
   struct Found {
     PlayerRecord ref;
-    int index;
+    int index = 0;
   };
   // A player named by text, found or added.
   Found findOrAdd(std::string_view text);
@@ -71,8 +71,8 @@ class MatchEvents final : public EventHandlers {
   // A kill's bookkeeping: the killer's counter and the victim's death, both scores and rows;
   // the colours are those of the teams before the line.
   struct Duel {
-    std::string killerColor;
-    std::string victimColor;
+    std::string_view killerColor;  // static texts: they stay whatever the teams become
+    std::string_view victimColor;
     std::string killerScore;
     std::string victimScore;
   };

@@ -1,5 +1,6 @@
 #include "matchlog/player_grid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -62,6 +63,15 @@ void PlayerGrid::setCell(int row, int column, std::string_view text) {
   r.unformatted &= ~bit;
   if (column == kTotalColumn) totals_[row] = platform::parseWholeNumber(text).value_or(0);
   if (column == keyColumn_) keyHashes_[row] = hashOf(text);
+}
+
+void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
+  Row& r = rows_[row];
+  std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
+  r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
+  if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
+    totals_[row] = values[kTotalColumn - firstColumn];
+  }
 }
 
 int PlayerGrid::appendRow() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,15 +25,9 @@ class PlayerGrid {
     return r.text[column];
   }
   void setCell(int row, int column, std::string_view text);
-  // A number cell; its text is made only when the cell is read, since most updates of a
-  // row are never looked at before the next one.
-  void setNumber(int row, int column, std::int32_t value) {
-    if (column == keyColumn_) return setCell(row, column, std::to_string(value));
-    Row& r = rows_[row];
-    r.numbers[column] = value;
-    r.unformatted |= std::uint64_t{1} << column;
-    if (column == kTotalColumn) totals_[row] = value;
-  }
+  // Number cells from firstColumn on, none of them the key column. Their texts are made only
+  // when a cell is read, since most updates of a row are never looked at before the next one.
+  void setNumbers(int row, int firstColumn, std::span<const std::int32_t> values);
 
   // The row a new player's cells go into: a blank first data row is reused, otherwise a row is
   // appended.

@@ -56,7 +56,7 @@ std::string_view TeamColor(std::string_view team) {
   return {};
 }
 
-PlayerRecord cutPlayerReference(std::string_view text) {
+void cutPlayerReference(std::string_view text, PlayerRecord& ref) {
   constexpr std::size_t npos = std::string_view::npos;
   // One pass over the parentheses finds the markers: the first "(pl " and whether any stands
   // after a space, else the first "(cl " and the first " (cl ".
@@ -97,16 +97,23 @@ PlayerRecord cutPlayerReference(std::string_view text) {
     idStart = spacedCl + 5;
   }
 
-  PlayerRecord ref;
   if (name.empty()) {
     ref.Name = kZombiePlayer;
-    return ref;
+    ref.ClientId.clear();
+    return;
   }
   ref.Name = name;
   if (idStart != npos) {
     const std::string_view rest = text.substr(idStart);
     ref.ClientId = rest.substr(0, rest.find(')'));
+  } else {
+    ref.ClientId.clear();
   }
+}
+
+PlayerRecord cutPlayerReference(std::string_view text) {
+  PlayerRecord ref;
+  cutPlayerReference(text, ref);
   return ref;
 }
 
@@ -222,14 +229,16 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
 }
 
 PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
-  return parsePlayerFound(text).first;
+  PlayerRecord ref;
+  parsePlayer(text, ref);
+  return ref;
 }
 
-std::pair<PlayerRecord, int> PlayerTable::parsePlayerFound(std::string_view text) {
-  PlayerRecord ref = cutPlayerReference(text);
+int PlayerTable::parsePlayer(std::string_view text, PlayerRecord& ref) {
+  cutPlayerReference(text, ref);
   const int index = DaddlerPosition(ref, false);
   if (index > 0 && ref.Name != entries_[index].Name) ref.Name = entries_[index].Name;
-  return {std::move(ref), index};
+  return index;
 }
 
 std::string PlayerTable::UpdateScore(int index) {
@@ -355,8 +364,7 @@ void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
                                   e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
                                   e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
   grid.setCell(row, 0, e.Name);
-  int column = 1;
-  for (std::int32_t number : numbers) grid.setNumber(row, column++, number);
+  grid.setNumbers(row, 1, numbers);
   grid.setCell(row, 17, e.IP);
   grid.setCell(row, 18, e.ClientId);
   grid.setCell(row, 19, e.PlayerId);

@@ -82,6 +82,8 @@ std::string_view TeamColor(std::string_view team);
 // Cuts "Name (pl N/cl M)" or "Name (cl M)" out of a line whose name starts at its sixth
 // character. Pure: the table's stored name is applied by PlayerTable::ParsePlayer.
 PlayerRecord cutPlayerReference(std::string_view text);
+// The same, into ref's Name and ClientId, so that a hot path reuses one record.
+void cutPlayerReference(std::string_view text, PlayerRecord& ref);
 
 class PlayerTable {
  public:
@@ -110,9 +112,9 @@ class PlayerTable {
   void DropDaddler(const PlayerRecord& ref);
   // cutPlayerReference, with the table's stored name in place of the line's.
   PlayerRecord ParsePlayer(std::string_view text);
-  // ParsePlayer, and the index of the entry it found (0 for none). A later
-  // DaddlerPosition(ref, true) of a found reference would find the same entry again.
-  std::pair<PlayerRecord, int> parsePlayerFound(std::string_view text);
+  // ParsePlayer into ref's Name and ClientId; returns the index of the entry it found (0 for
+  // none). A later DaddlerPosition(ref, true) of a found reference would find the same entry.
+  int parsePlayer(std::string_view text, PlayerRecord& ref);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   std::string UpdateScore(int index);
   // Puts the player into team, moving its grid row.
