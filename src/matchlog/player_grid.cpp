@@ -38,9 +38,27 @@ void PlayerGrid::appendBlankRow() {
   rows_.push_back(blankRow());
   totals_.push_back(0);
   keyHashes_.push_back(hashOf({}));
+  const int row = rowCount() - 1;
+  if (row > 0) rowsByKey_.insert(keyHashes_[row], row);  // the header is no data row
+  checkOrderAround(row);
+}
+
+void PlayerGrid::setTotal(int row, std::int32_t total) {
+  if (totals_[row] == total) return;
+  totals_[row] = total;
+  checkOrderAround(row);
+}
+
+void PlayerGrid::checkOrderAround(int row) {
+  // One changed total keeps ordered rows ordered when it stays between its neighbours.
+  if (row < 1 || !ordered_) return;
+  const int last = rowCount() - 1;
+  ordered_ = (row == 1 || totals_[row - 1] >= totals_[row]) &&
+             (row == last || totals_[row] >= totals_[row + 1]);
 }
 
 void PlayerGrid::swapRows(int a, int b) {
+  rowsByKey_.exchange(keyHashes_[a], a, keyHashes_[b], b);
   std::swap(rows_[a], rows_[b]);
   std::swap(totals_[a], totals_[b]);
   std::swap(keyHashes_[a], keyHashes_[b]);
@@ -61,8 +79,12 @@ void PlayerGrid::setCell(int row, int column, std::string_view text) {
   if (!(r.unformatted & bit) && r.text[column] == text) return;
   r.text[column].assign(text);
   r.unformatted &= ~bit;
-  if (column == kTotalColumn) totals_[row] = platform::parseWholeNumber(text).value_or(0);
-  if (column == keyColumn_) keyHashes_[row] = hashOf(text);
+  if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
+  if (column == keyColumn_ && row > 0) {
+    rowsByKey_.erase(keyHashes_[row], row);
+    keyHashes_[row] = hashOf(text);
+    rowsByKey_.insert(keyHashes_[row], row);
+  }
 }
 
 void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
@@ -70,7 +92,7 @@ void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32
   std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
   r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
   if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
-    totals_[row] = values[kTotalColumn - firstColumn];
+    setTotal(row, values[kTotalColumn - firstColumn]);
   }
 }
 
@@ -80,35 +102,36 @@ int PlayerGrid::appendRow() {
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
-  const std::uint64_t hash = hashOf(clientId);
-  const int rows = rowCount();
-  for (int row = 1; row < rows; ++row) {
-    if (keyHashes_[row] == hash && cell(row, keyColumn_) == clientId) return row;
-  }
-  return 0;
+  const int row = rowsByKey_.lowest(hashOf(clientId),
+                                    [&](int held) { return cell(held, keyColumn_) == clientId; });
+  return row > 0 ? row : 0;
 }
 
 void PlayerGrid::removeRow(int row) {
   if (row < 1 || row >= rowCount()) return;
   if (rowCount() > 2) {
     if (row != rowCount() - 1) swapRows(row, rowCount() - 1);
+    rowsByKey_.erase(keyHashes_.back(), rowCount() - 1);
     rows_.pop_back();
     totals_.pop_back();
     keyHashes_.pop_back();
+    checkOrderAround(row < rowCount() ? row : rowCount() - 1);
   } else {
     rows_[row] = blankRow();
     totals_[row] = 0;
+    rowsByKey_.erase(keyHashes_[row], row);
     keyHashes_[row] = hashOf({});
+    rowsByKey_.insert(keyHashes_[row], row);
   }
 }
 
 void PlayerGrid::sortByTotal() {
   const int rows = rowCount();
-  if (rows < 3) return;
   // Sorting rows already in order exchanges nothing; most updates leave them so.
-  bool ordered = true;
-  for (int r = 2; r < rows && ordered; ++r) ordered = totals_[r - 1] >= totals_[r];
-  if (ordered) return;
+  if (ordered_ || rows < 3) return;
+  ordered_ = true;
+  for (int r = 2; r < rows && ordered_; ++r) ordered_ = totals_[r - 1] >= totals_[r];
+  if (ordered_) return;
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them.
   for (int r = 1; r < rows - 1; ++r) {
@@ -118,6 +141,7 @@ void PlayerGrid::sortByTotal() {
     }
     if (best != r) swapRows(r, best);
   }
+  ordered_ = true;
 }
 
 void PlayerGrid::clear() {
@@ -127,6 +151,9 @@ void PlayerGrid::clear() {
   rows_[1] = blankRow();
   totals_[1] = 0;
   keyHashes_[1] = hashOf({});
+  rowsByKey_.clear();
+  rowsByKey_.insert(keyHashes_[1], 1);
+  ordered_ = true;
 }
 
 }  // namespace matchlog

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hashed_rows.h"
+
 namespace matchlog {
 
 class PlayerGrid {
@@ -56,13 +58,17 @@ class PlayerGrid {
   void appendBlankRow();
   void swapRows(int a, int b);
   void formatCell(int row, int column) const;
+  void setTotal(int row, std::int32_t total);
+  void checkOrderAround(int row);
 
   int columns_;
   mutable std::vector<Row> rows_;
-  // Beside the rows, packed, since every search and sort scans them: the number in column 1
-  // of each row and a hash of its key column.
+  // Beside the rows, packed, since every sort scans them: the number in column 1 of each row
+  // and a hash of its key column; and the data rows by that hash.
   std::vector<std::int32_t> totals_;
   std::vector<std::uint64_t> keyHashes_;
+  platform::HashedRows rowsByKey_;
+  bool ordered_ = true;  // the data rows' totals never rise from one row to the next
   int keyColumn_;
   std::vector<int> columnWidths_;
 };

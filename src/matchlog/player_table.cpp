@@ -1,6 +1,7 @@
 #include "matchlog/player_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -23,8 +24,8 @@ std::vector<std::string> teamCaptions() {
           "EA",   "CK",  "FR",  "FD",  "GD", "GR", "GK", "IP", "CID", "PID"};
 }
 
-std::size_t hashOf(std::string_view clientId) {
-  return static_cast<std::size_t>(platform::shortHash(clientId));
+std::uint64_t hashOf(std::string_view clientId) {
+  return platform::shortHash(clientId);
 }
 
 constexpr int kTeamKeyColumn = 18;
@@ -125,47 +126,20 @@ PlayerTable::PlayerTable(ServerPicture& server)
       entries_(1) {
   entries_[0].Name = kZombiePlayer;
   entries_.reserve(kMaxEntries);
-  clientSlots_.fill(kFree);
 }
 
 int PlayerTable::findClient(std::string_view clientId) const {
-  for (std::size_t slot = hashOf(clientId);; ++slot) {
-    const int index = clientSlots_[slot % kClientSlots];
-    if (index == kFree) return 0;
-    if (index > 0 && entries_[index].ClientId == clientId) return index;
-  }
-}
-
-std::int16_t* PlayerTable::slotOfEntry(int index) {
-  for (std::size_t slot = hashOf(entries_[index].ClientId);; ++slot) {
-    std::int16_t& held = clientSlots_[slot % kClientSlots];
-    if (held == index) return &held;
-    if (held == kFree) return nullptr;
-  }
-}
-
-void PlayerTable::indexClient(int index) {
-  for (std::size_t slot = hashOf(entries_[index].ClientId);; ++slot) {
-    std::int16_t& held = clientSlots_[slot % kClientSlots];
-    if (held < 0) {
-      removedSlots_ -= held == kRemoved;
-      held = static_cast<std::int16_t>(index);
-      return;
-    }
-  }
-}
-
-void PlayerTable::unindexClient(int index) {
-  if (std::int16_t* held = slotOfEntry(index)) {
-    *held = kRemoved;
-    ++removedSlots_;
-  }
+  // Client ids are unique in the table.
+  const int index = clientIndex_.only(
+      hashOf(clientId), [&](int held) { return entries_[held].ClientId == clientId; });
+  return index > 0 ? index : 0;
 }
 
 void PlayerTable::reindexClients() {
-  clientSlots_.fill(kFree);
-  removedSlots_ = 0;
-  for (int index = 1; index <= DaddlerCount(); ++index) indexClient(index);
+  clientIndex_.clear();
+  for (int index = 1; index <= DaddlerCount(); ++index) {
+    clientIndex_.insert(hashOf(entries_[index].ClientId), index);
+  }
 }
 
 int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
@@ -202,7 +176,7 @@ void PlayerTable::AddDaddler(const PlayerRecord& ref) {
   added.ClientId = ref.ClientId;
   added.PlayerId = ref.PlayerId;
   added.Status = ref.Status;
-  indexClient(DaddlerCount());
+  clientIndex_.insert(hashOf(added.ClientId), DaddlerCount());
   const int row = GridNoTeam.appendRow();
   GridNoTeam.setCell(row, 0, added.Name);
   GridNoTeam.setCell(row, 1, added.IP);
@@ -215,15 +189,12 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   const int index = DaddlerPosition(ref, false);
   if (index == 0) return;
   RemoveFromGrid(ref);
-  unindexClient(index);
+  clientIndex_.erase(hashOf(entries_[index].ClientId), index);
   if (index != DaddlerCount()) {
-    if (std::int16_t* moved = slotOfEntry(DaddlerCount()))
-      *moved = static_cast<std::int16_t>(index);
+    clientIndex_.renumber(hashOf(entries_.back().ClientId), DaddlerCount(), index);
     entries_[index] = std::move(entries_.back());
   }
   entries_.pop_back();
-  // Removed slots lengthen probes; start afresh once they are many.
-  if (removedSlots_ > kMaxEntries / 2) reindexClients();
   fullNoticeGiven_ = false;
   notifyStatus();
 }
@@ -250,10 +221,10 @@ std::string PlayerTable::UpdateScore(int index) {
                                e.FlagReturns + e.FlagDefends + e.GenRepairs;
   e.Offense = saturate(offense);
   e.Defense = saturate(defense);
-  std::string score = "S:\x02";
-  score += std::to_string(e.total());
-  score += '\x02';
-  return score;
+  char score[24] = "S:\x02";
+  char* end = std::to_chars(score + 3, score + sizeof score - 1, e.total()).ptr;
+  *end++ = '\x02';
+  return std::string(score, end);
 }
 
 void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matchlog/player_grid.h"
+#include "platform/hashed_rows.h"
 #include "matchlog/server_picture.h"
 
 namespace matchlog {
@@ -146,20 +147,11 @@ class PlayerTable {
   void notifyStatus();
 
   int findClient(std::string_view clientId) const;
-  std::int16_t* slotOfEntry(int index);
-  void indexClient(int index);
-  void unindexClient(int index);
   void reindexClients();
 
   ServerPicture& server_;
   std::vector<DaddlerType> entries_;
-  // Open addressing from ClientId to entry index, so that a lookup costs the same however
-  // many players there are. A slot holds an index, kFree, or kRemoved (probes pass over it).
-  static constexpr std::size_t kClientSlots = 2 * kMaxEntries;
-  static constexpr std::int16_t kFree = -1;
-  static constexpr std::int16_t kRemoved = -2;
-  std::array<std::int16_t, kClientSlots> clientSlots_;
-  int removedSlots_ = 0;
+  platform::HashedRows clientIndex_;  // entries by ClientId
   bool fullNoticeGiven_ = false;
   const bool* queryingPlayers_ = nullptr;
 };

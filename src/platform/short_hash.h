@@ -9,9 +9,23 @@
 namespace platform {
 
 inline std::uint64_t shortHash(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  // Fixed-size loads, so that no copy routine is called: two overlapping ones for 4 to 7 bytes.
+  const auto load32 = [](const char* at) {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return std::uint64_t{value};
+  };
   std::uint64_t word = 0;
-  if (!text.empty()) std::memcpy(&word, text.data(), text.size() < 8 ? text.size() : 8);
-  std::uint64_t hash = (word ^ text.size()) * 0x9E3779B97F4A7C15ull;
+  if (size >= 8) {
+    std::memcpy(&word, data, sizeof word);
+  } else if (size >= 4) {
+    word = load32(data) | load32(data + size - 4) << 32;
+  } else {
+    for (std::size_t i = 0; i < size; ++i) word = word << 8 | static_cast<unsigned char>(data[i]);
+  }
+  std::uint64_t hash = (word ^ size) * 0x9E3779B97F4A7C15ull;
   for (std::size_t i = 8; i < text.size(); ++i) {
     hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
   }

@@ -1,0 +1,66 @@
+// An index from the hashes of short keys to the small numbers (table entries, grid rows) that
+// hold them, so that finding a key costs the same however many rows there are. Several numbers
+// may share a hash, for equal keys or for keys whose hashes collide: a lookup hands each one to
+// the caller's check and answers the lowest that passes, as a scan from the top would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class HashedRows {
+ public:
+  void insert(std::uint64_t hash, int number);
+  // Nothing happens when the pair is not held.
+  void erase(std::uint64_t hash, int number);
+  // Two held numbers change places, as two rows holding those hashes are exchanged.
+  void exchange(std::uint64_t hashA, int a, std::uint64_t hashB, int b);
+  void renumber(std::uint64_t hash, int from, int to);
+  void clear();
+
+  // For keys held once at most: the number held under hash for which holds(number) is true,
+  // or -1.
+  template <typename Holds>
+  int only(std::uint64_t hash, Holds holds) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.number == kFree) return -1;
+      if (slot.hash == hash && slot.number >= 0 && holds(slot.number)) return slot.number;
+    }
+  }
+
+  // The lowest number held under hash for which holds(number) is true, or -1.
+  template <typename Holds>
+  int lowest(std::uint64_t hash, Holds holds) const {
+    if (slots_.empty()) return -1;
+    int found = -1;
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.number == kFree) return found;
+      if (slot.hash == hash && slot.number >= 0 && (found < 0 || slot.number < found) &&
+          holds(slot.number)) {
+        found = slot.number;
+      }
+    }
+  }
+
+ private:
+  static constexpr int kFree = -1;
+  static constexpr int kRemoved = -2;  // a probe passes over it
+  struct Slot {
+    std::uint64_t hash = 0;
+    int number = kFree;
+  };
+  Slot* slotOf(std::uint64_t hash, int number);
+  void rebuild(std::size_t liveNumbers);
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t live_ = 0;
+  std::size_t removed_ = 0;
+};
+
+}  // namespace platform
