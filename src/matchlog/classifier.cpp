@@ -4,7 +4,7 @@
 
 namespace matchlog {
 
-std::string Classifier::Parse(std::string_view line) {
+std::string_view Classifier::Parse(std::string_view line) {
   std::string_view text = ParseCheckString.empty() ? line : std::string_view(ParseCheckString);
   if (text.empty()) return {};
   // A line that follows the console's prompt starts with "%" and the character after it.
@@ -14,7 +14,7 @@ std::string Classifier::Parse(std::string_view line) {
   return dispatch(EventLine{text, row});
 }
 
-std::string Classifier::dispatch(const EventLine& line) {
+std::string_view Classifier::dispatch(const EventLine& line) {
   EventHandlers& h = handlers_;
   switch (line.row().kind) {
     case EventKind::Nothing: return {};

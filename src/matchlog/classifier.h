@@ -18,49 +18,51 @@ struct EventLine {
   std::string_view message() const { return row().message; }
 };
 
-// One handler per event kind; each returns the announcement, or the empty text for none.
+// One handler per event kind; each returns the announcement, or the empty text for none. The
+// text may live in the handlers and stays valid until the next event.
 class EventHandlers {
  public:
   virtual ~EventHandlers() = default;
-  virtual std::string chatter(const EventLine& line) = 0;
-  virtual std::string teamChatter(const EventLine& line) = 0;
-  virtual std::string death(const EventLine& line) = 0;
-  virtual std::string envKill(const EventLine& line) = 0;
-  virtual std::string turretKill(const EventLine& line) = 0;
-  virtual std::string kill(const EventLine& line) = 0;
-  virtual std::string teamKill(const EventLine& line) = 0;
-  virtual std::string generator(const EventLine& line) = 0;
-  virtual std::string gameEntered(const EventLine& line) = 0;
-  virtual std::string cDrop(const EventLine& line) = 0;
-  virtual std::string matchStart(const EventLine& line) = 0;
-  virtual std::string matchEnd(const EventLine& line) = 0;
-  virtual std::string spawnMap(const EventLine& line) = 0;
-  virtual std::string blueTaken(const EventLine& line) = 0;
-  virtual std::string redTaken(const EventLine& line) = 0;
-  virtual std::string blueDropped(const EventLine& line) = 0;
-  virtual std::string redDropped(const EventLine& line) = 0;
-  virtual std::string carrierKill(const EventLine& line) = 0;
-  virtual std::string flagDefend(const EventLine& line) = 0;
-  virtual std::string escortAssist(const EventLine& line) = 0;
-  virtual std::string flagTouch(const EventLine& line) = 0;
-  virtual std::string redFlagCaptured(const EventLine& line) = 0;
-  virtual std::string blueFlagCaptured(const EventLine& line) = 0;
-  virtual std::string flagReturned(const EventLine& line) = 0;
-  virtual std::string teamJoin(const EventLine& line) = 0;
+  virtual std::string_view chatter(const EventLine& line) = 0;
+  virtual std::string_view teamChatter(const EventLine& line) = 0;
+  virtual std::string_view death(const EventLine& line) = 0;
+  virtual std::string_view envKill(const EventLine& line) = 0;
+  virtual std::string_view turretKill(const EventLine& line) = 0;
+  virtual std::string_view kill(const EventLine& line) = 0;
+  virtual std::string_view teamKill(const EventLine& line) = 0;
+  virtual std::string_view generator(const EventLine& line) = 0;
+  virtual std::string_view gameEntered(const EventLine& line) = 0;
+  virtual std::string_view cDrop(const EventLine& line) = 0;
+  virtual std::string_view matchStart(const EventLine& line) = 0;
+  virtual std::string_view matchEnd(const EventLine& line) = 0;
+  virtual std::string_view spawnMap(const EventLine& line) = 0;
+  virtual std::string_view blueTaken(const EventLine& line) = 0;
+  virtual std::string_view redTaken(const EventLine& line) = 0;
+  virtual std::string_view blueDropped(const EventLine& line) = 0;
+  virtual std::string_view redDropped(const EventLine& line) = 0;
+  virtual std::string_view carrierKill(const EventLine& line) = 0;
+  virtual std::string_view flagDefend(const EventLine& line) = 0;
+  virtual std::string_view escortAssist(const EventLine& line) = 0;
+  virtual std::string_view flagTouch(const EventLine& line) = 0;
+  virtual std::string_view redFlagCaptured(const EventLine& line) = 0;
+  virtual std::string_view blueFlagCaptured(const EventLine& line) = 0;
+  virtual std::string_view flagReturned(const EventLine& line) = 0;
+  virtual std::string_view teamJoin(const EventLine& line) = 0;
 };
 
 class Classifier {
  public:
   explicit Classifier(EventHandlers& handlers) : handlers_(handlers) {}
 
-  // The announcement for one console line (without its line end), empty when there is none.
-  std::string Parse(std::string_view line);
+  // The announcement for one console line (without its line end), empty when there is none;
+  // valid until the next line is parsed.
+  std::string_view Parse(std::string_view line);
 
   // A diagnostic aid: while it holds text, that text is classified in place of every line.
   std::string ParseCheckString;
 
  private:
-  std::string dispatch(const EventLine& line);
+  std::string_view dispatch(const EventLine& line);
 
   EventHandlers& handlers_;
 };

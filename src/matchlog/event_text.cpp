@@ -1,5 +1,7 @@
 #include "matchlog/event_text.h"
 
+#include <charconv>
+
 #include "platform/text_search.h"
 
 namespace matchlog {
@@ -95,14 +97,14 @@ std::string_view weaponPhrase(std::string_view word) {
   return word;
 }
 
-std::string suicideMeans(std::string_view text) {
+std::string_view suicideMeans(std::string_view text) {
   // The means stands between the marker's "(" and the line's last character.
   auto between = [&](std::string_view marker) {
     const std::size_t at = text.find(marker);
-    if (at == std::string_view::npos) return std::string();
+    if (at == std::string_view::npos) return std::string_view();
     std::string_view rest = text.substr(at + marker.size());
     if (!rest.empty()) rest.remove_suffix(1);
-    return std::string(rest);
+    return rest;
   };
   if (text.find(" killed self ") != std::string_view::npos) return between("self (");
   if (text.find(" committed suicide ") != std::string_view::npos) return between("cide (");
@@ -110,14 +112,13 @@ std::string suicideMeans(std::string_view text) {
   return {};
 }
 
-std::string chatText(std::string_view text, std::string_view pattern) {
+std::string_view chatText(std::string_view text, std::string_view pattern) {
   if (pattern.find("_canned_") != std::string_view::npos) {
     const std::size_t sound = text.rfind('~');
     text = sound == std::string_view::npos ? std::string_view{} : text.substr(0, sound);
   }
   const std::size_t at = text.find(pattern);
-  return at == std::string_view::npos ? std::string()
-                                      : std::string(text.substr(at + pattern.size()));
+  return at == std::string_view::npos ? std::string_view() : text.substr(at + pattern.size());
 }
 
 std::string_view textAfterColon(std::string_view text) {
@@ -125,13 +126,15 @@ std::string_view textAfterColon(std::string_view text) {
   return at == std::string_view::npos ? std::string_view{} : text.substr(at + 2);
 }
 
-std::string fillMessage(std::string_view message, std::string_view value) {
-  std::string filled(message);
-  if (const std::size_t at = filled.find("%s"); at != std::string::npos) {
-    filled.replace(at, 2, value);
-  }
-  return filled;
+FilledMessage fillMessage(std::string_view message, std::string_view value) {
+  const std::size_t at = message.find("%s");
+  if (at == std::string_view::npos) return {message, {}, {}};
+  return {message.substr(0, at), value, message.substr(at + 2)};
 }
+
+NumberText::NumberText(std::int32_t value)
+    : size_(static_cast<std::size_t>(
+          std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_)) {}
 
 bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
   if (lowerNeedle.size() > text.size()) return false;

@@ -3,6 +3,8 @@
 // "%s" formatting of the event table's messages. Positions follow the console's layouts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,16 +39,53 @@ std::string_view weaponPhrase(std::string_view word);
 
 // What a suicide was done with: the word in the parentheses of " killed self (...)" or
 // " committed suicide (...)", or "turret" for " selfkilled ".
-std::string suicideMeans(std::string_view text);
+std::string_view suicideMeans(std::string_view text);
 
 // The chat text after the row's pattern; a canned line loses its sound part from the last "~".
-std::string chatText(std::string_view text, std::string_view pattern);
+std::string_view chatText(std::string_view text, std::string_view pattern);
 
 // The text after the first ": ": the mission name of a mission load line.
 std::string_view textAfterColon(std::string_view text);
 
-// The message with the first "%s" replaced by value.
-std::string fillMessage(std::string_view message, std::string_view value);
+// A message with its first "%s" replaced by a value, as the three parts it is written from.
+struct FilledMessage {
+  std::string_view before;
+  std::string_view value;
+  std::string_view after;
+};
+FilledMessage fillMessage(std::string_view message, std::string_view value);
+
+// A whole number as text, made without the heap.
+class NumberText {
+ public:
+  explicit NumberText(std::int32_t value);
+  operator std::string_view() const { return {digits_, size_}; }
+
+ private:
+  char digits_[12];
+  std::size_t size_;
+};
+
+// Texts appended one after another, with one reservation for all of them.
+inline std::size_t partSize(std::string_view part) { return part.size(); }
+inline std::size_t partSize(const FilledMessage& part) {
+  return part.before.size() + part.value.size() + part.after.size();
+}
+inline void appendPart(std::string& text, std::string_view part) { text.append(part); }
+inline void appendPart(std::string& text, const FilledMessage& part) {
+  text.append(part.before).append(part.value).append(part.after);
+}
+template <typename... Parts>
+void appendParts(std::string& text, const Parts&... parts) {
+  text.reserve(text.size() + (partSize(parts) + ...));
+  (appendPart(text, parts), ...);
+}
+template <typename... Parts>
+std::string joinParts(const Parts&... parts) {
+  std::string text;
+  appendParts(text, parts...);
+  return text;
+}
 
 // Lower-case ASCII letters, other bytes as they are.
 bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle);

@@ -21,8 +21,8 @@ constexpr int kVehicleKillRow = 21;
 constexpr int kDisconnectRow = 47;
 constexpr int kSwitchToTeam1Row = 53;
 
-std::string number(std::int32_t value) {
-  return std::to_string(value);
+NumberText number(std::int32_t value) {
+  return NumberText(value);
 }
 
 std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
@@ -32,13 +32,9 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-// Joins texts into one announcement.
 template <typename... Parts>
 std::string join(const Parts&... parts) {
-  std::string text;
-  text.reserve((std::string_view(parts).size() + ...));
-  (text.append(parts), ...);
-  return text;
+  return joinParts(parts...);
 }
 
 // "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_".
@@ -89,11 +85,11 @@ int MatchEvents::added(const PlayerRecord& ref, int found) {
   return found > 0 ? found : players_.DaddlerPosition(ref, true);
 }
 
-std::string MatchEvents::deathResult(const PlayerRecord& victim, std::string announcement,
-                                     bool announce) {
-  std::string dropped = CarrierDropped(victim, announcement);
+std::string_view MatchEvents::deathResult(const PlayerRecord& victim,
+                                          std::string_view announcement, bool announce) {
+  const std::string_view dropped = CarrierDropped(victim, announcement);
   if (!dropped.empty()) return dropped;
-  return announce ? announcement : std::string();
+  return announce ? announcement : std::string_view();
 }
 
 // ---- Match-wide operations
@@ -123,20 +119,27 @@ void MatchEvents::ResetMatch() {
   match_.MatchMinutes = 0;
 }
 
-std::string MatchEvents::CarrierDropped(const PlayerRecord& ref, std::string_view text) {
+std::string_view MatchEvents::CarrierDropped(const PlayerRecord& ref, std::string_view text) {
+  // The text may be the announcement itself: the whole is written aside, then takes its place.
+  const auto sayBefore = [&](const auto&... parts) {
+    spare_.clear();
+    appendParts(spare_, parts..., text);
+    announcement_.swap(spare_);
+    return std::string_view(announcement_);
+  };
   if (!match_.RedFlagCarrier.empty() && match_.RedFlagCarrier == ref.ClientId) {
     timers_.TimerRedFlag->start();
     match_.RedFlagCarrier.clear();
     match_.RedFlagDropper = ref.Name;
-    return join(kBlueBold, ref.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
-                "'s flag\x02\x03. ", text);
+    return sayBefore(kBlueBold, ref.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
+                     "'s flag\x02\x03. ");
   }
   if (!match_.BlueFlagCarrier.empty() && match_.BlueFlagCarrier == ref.ClientId) {
     timers_.TimerBlueFlag->start();
     match_.BlueFlagCarrier.clear();
     match_.BlueFlagDropper = ref.Name;
-    return join(kRedBold, ref.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
-                "'s flag\x02\x03. ", text);
+    return sayBefore(kRedBold, ref.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
+                     "'s flag\x02\x03. ");
   }
   return {};
 }
@@ -201,7 +204,7 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
   return d;
 }
 
-std::string MatchEvents::kill(const EventLine& line) {
+std::string_view MatchEvents::kill(const EventLine& line) {
   PlayerRecord victim;
   const int victimFound = players_.parsePlayer(line.text, victim);
   PlayerRecord killer;
@@ -219,15 +222,15 @@ std::string MatchEvents::kill(const EventLine& line) {
   }
   const int victimIndex = added(victim, victimFound);
   const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
-  std::string announcement =
-      join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
+  const std::string_view announcement =
+      say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
            number(players_.entry(killerIndex).Kills), "\x02) killed \x02", d.victimColor,
            victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
            number(players_.entry(victimIndex).Deaths), "\x02) with ", weaponPhrase(weapon));
   return deathResult(victim, std::move(announcement), settings_.enemykills);
 }
 
-std::string MatchEvents::teamKill(const EventLine& line) {
+std::string_view MatchEvents::teamKill(const EventLine& line) {
   PlayerRecord victim;
   PlayerRecord killer;
   const int victimFound = players_.parsePlayer(line.text, victim);
@@ -235,15 +238,15 @@ std::string MatchEvents::teamKill(const EventLine& line) {
   const int victimIndex = added(victim, victimFound);
   const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
-  std::string announcement =
-      join(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
+  const std::string_view announcement =
+      say(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
            number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
            d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
            number(players_.entry(victimIndex).Deaths), "\x02)");
   return deathResult(victim, std::move(announcement), settings_.teamkills);
 }
 
-std::string MatchEvents::turretKill(const EventLine& line) {
+std::string_view MatchEvents::turretKill(const EventLine& line) {
   PlayerRecord victim;
   PlayerRecord killer;
   const int victimFound = players_.parsePlayer(line.text, victim);
@@ -251,98 +254,100 @@ std::string MatchEvents::turretKill(const EventLine& line) {
   const int victimIndex = added(victim, victimFound);
   const int killerIndex = added(killer, killerFound);
   const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
-  std::string announcement =
-      join(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
+  const std::string_view announcement =
+      say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
            number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", d.victimColor,
            victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
            number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
   return deathResult(victim, std::move(announcement), settings_.envkills);
 }
 
-std::string MatchEvents::envKill(const EventLine& line) {
+std::string_view MatchEvents::envKill(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Deaths);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
-  std::string announcement = join(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
+  const std::string_view announcement = say(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
                                   number(players_.entry(index).Deaths), "\x02) ", line.message());
   return deathResult(ref, std::move(announcement), settings_.envkills);
 }
 
-std::string MatchEvents::death(const EventLine& line) {
+std::string_view MatchEvents::death(const EventLine& line) {
   const int row = line.rowIndex;
   const bool leaveOrSwitchRow = row == kObserverModeRow || row == kDisconnectRow ||
                                 row == kSwitchToTeam1Row || row == kSwitchToTeam1Row + 1;
   return leaveOrSwitchRow ? leaveOrSwitch(line) : suicide(line);
 }
 
-std::string MatchEvents::suicide(const EventLine& line) {
+std::string_view MatchEvents::suicide(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Suicides);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
-  std::string announcement =
-      join(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
+  const std::string_view announcement =
+      say(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
            number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
   return deathResult(ref, std::move(announcement), settings_.selfkills);
 }
 
 // ---- Joins, leaves, team changes, chat
 
-std::string MatchEvents::leaveOrSwitch(const EventLine& line) {
+std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);  // the team being left
-  const std::string tag = join(kBold, color, ref.Name, "\x03\x02 ");
+  const std::string_view tagEnd = "\x03\x02 ";
   const bool quiet = timers_.OutputStatString->isRunning();
-  std::string announcement;
+  std::string_view announcement;
   bool announce = false;
   if (line.rowIndex == kDisconnectRow) {
     players_.DropDaddler(ref);
-    announcement = join(tag, line.message(), " (P:\x02", number(players_.DaddlerCount()), "\x02)");
+    announcement = say(kBold, color, ref.Name, tagEnd, line.message(), " (P:\x02",
+                       number(players_.DaddlerCount()), "\x02)");
     announce = settings_.joinsdisc && !quiet;
   } else {
     const bool toObserver = line.rowIndex == kObserverModeRow;
     const int team = toObserver ? 0 : (line.rowIndex == kSwitchToTeam1Row ? 1 : 2);
     players_.TeamChanged(ref, std::to_string(team));
-    announcement = toObserver ? join(tag, line.message())
-                              : join(tag, fillMessage(line.message(), teamName(team)));
+    announcement = toObserver ? say(kBold, color, ref.Name, tagEnd, line.message())
+                              : say(kBold, color, ref.Name, tagEnd,
+                                    fillMessage(line.message(), teamName(team)));
     announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
   }
   return deathResult(ref, std::move(announcement), announce);
 }
 
-std::string MatchEvents::gameEntered(const EventLine& line) {
+std::string_view MatchEvents::gameEntered(const EventLine& line) {
   const PlayerRecord client = connectReference(line.text);
   players_.DaddlerPosition(client, true);
   if (!settings_.joinsdisc) return {};
-  return join(
+  return say(
       "\x02"
       "Client ",
       client.ClientId, "\x02 ", line.message(), " (P:\x02", number(players_.DaddlerCount()),
       "\x02)");
 }
 
-std::string MatchEvents::cDrop(const EventLine& line) {
+std::string_view MatchEvents::cDrop(const EventLine& line) {
   players_.DropDaddler(dropReference(line.text));
   return {};
 }
 
-std::string MatchEvents::teamJoin(const EventLine& line) {
+std::string_view MatchEvents::teamJoin(const EventLine& line) {
   const PlayerRecord ref = players_.ParsePlayer(line.text);
   const int team = line.pattern()[13] - '0';
   players_.TeamChanged(ref, std::to_string(team));
   if (!settings_.teamchanges) return {};
-  return join(kBold, ref.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
+  return say(kBold, ref.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
               "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
 }
 
-std::string MatchEvents::chat(const EventLine& line, bool team) {
+std::string_view MatchEvents::chat(const EventLine& line, bool team) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   const bool canned = line.pattern().find("_canned_") != std::string_view::npos;
-  const std::string said = chatText(line.text, line.pattern());
+  const std::string_view said = chatText(line.text, line.pattern());
   const bool link = containsIgnoringCase(said, "www") || containsIgnoringCase(said, "http");
   bool announce;
   if (team) {
@@ -351,24 +356,24 @@ std::string MatchEvents::chat(const EventLine& line, bool team) {
     announce = !link && (canned ? settings_.wavchatter : settings_.publicchatter);
   }
   if (!announce) return {};
-  std::string announcement =
-      join(kBold, color, ref.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
+  const std::string_view announcement =
+      say(kBold, color, ref.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
   const bool repeated = announcement == match_.LastChat;
   match_.LastChat = announcement;
-  return repeated ? std::string() : announcement;
+  return repeated ? std::string_view() : announcement;
 }
 
-std::string MatchEvents::chatter(const EventLine& line) {
+std::string_view MatchEvents::chatter(const EventLine& line) {
   return chat(line, false);
 }
 
-std::string MatchEvents::teamChatter(const EventLine& line) {
+std::string_view MatchEvents::teamChatter(const EventLine& line) {
   return chat(line, true);
 }
 
 // ---- Flags, generators, the match
 
-std::string MatchEvents::taken(const EventLine& line, bool redFlag) {
+std::string_view MatchEvents::taken(const EventLine& line, bool redFlag) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view carrierTeam = redFlag ? kBlueTeam : kRedTeam;
   if (players_.entry(index).Team != carrierTeam) players_.TeamChanged(ref, carrierTeam);
@@ -377,9 +382,9 @@ std::string MatchEvents::taken(const EventLine& line, bool redFlag) {
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
   carrier = ref.ClientId;
   if (ref.Name == taker && guard.isRunning()) return {};
-  std::string result;
+  std::string_view result;
   if (settings_.flagmessages) {
-    result = join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has taken ",
+    result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has taken ",
                   fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   taker = ref.Name;
@@ -387,23 +392,23 @@ std::string MatchEvents::taken(const EventLine& line, bool redFlag) {
   return result;
 }
 
-std::string MatchEvents::redTaken(const EventLine& line) {
+std::string_view MatchEvents::redTaken(const EventLine& line) {
   return taken(line, true);
 }
 
-std::string MatchEvents::blueTaken(const EventLine& line) {
+std::string_view MatchEvents::blueTaken(const EventLine& line) {
   return taken(line, false);
 }
 
-std::string MatchEvents::dropped(const EventLine& line, bool redFlag) {
+std::string_view MatchEvents::dropped(const EventLine& line, bool redFlag) {
   const PlayerRecord ref = players_.ParsePlayer(line.text);
   std::string& dropper = redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper;
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
   (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
   if (ref.Name == dropper && guard.isRunning()) return {};
-  std::string result;
+  std::string_view result;
   if (settings_.flagmessages) {
-    result = join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has dropped ",
+    result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has dropped ",
                   fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   dropper = ref.Name;
@@ -411,15 +416,15 @@ std::string MatchEvents::dropped(const EventLine& line, bool redFlag) {
   return result;
 }
 
-std::string MatchEvents::redDropped(const EventLine& line) {
+std::string_view MatchEvents::redDropped(const EventLine& line) {
   return dropped(line, true);
 }
 
-std::string MatchEvents::blueDropped(const EventLine& line) {
+std::string_view MatchEvents::blueDropped(const EventLine& line) {
   return dropped(line, false);
 }
 
-std::string MatchEvents::captured(const EventLine& line, bool redFlag) {
+std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   const int team = redFlag ? 1 : 2;
   const auto [ref, index] = findOrAdd(line.text);
   if (players_.entry(index).Team != std::to_string(team)) {
@@ -444,35 +449,35 @@ std::string MatchEvents::captured(const EventLine& line, bool redFlag) {
   if (settings_.sounds) {
     sounds_.fill(1, redFlag ? "tfc_blue_captured.wav" : "tfc_red_captured.wav", 500);
   }
-  return join(redFlag ? kBlueBold : kRedBold, ref.Name, "\x02\x03 ",
+  return say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x02\x03 ",
               fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
 }
 
-std::string MatchEvents::redFlagCaptured(const EventLine& line) {
+std::string_view MatchEvents::redFlagCaptured(const EventLine& line) {
   return captured(line, true);
 }
 
-std::string MatchEvents::blueFlagCaptured(const EventLine& line) {
+std::string_view MatchEvents::blueFlagCaptured(const EventLine& line) {
   return captured(line, false);
 }
 
-std::string MatchEvents::flagReturned(const EventLine& line) {
+std::string_view MatchEvents::flagReturned(const EventLine& line) {
   const int flagTeam = line.message().find("0,02") != std::string_view::npos ? 1 : 2;
-  const std::string filled = fillMessage(line.message(), teamName(flagTeam));
+  const FilledMessage filled = fillMessage(line.message(), teamName(flagTeam));
   if (line.pattern().find("(timeout)") != std::string_view::npos) {
-    return settings_.flagmessages ? filled : std::string();
+    return settings_.flagmessages ? say(filled) : std::string_view();
   }
   const auto [ref, index] = findOrAdd(line.text);
   increment(players_.entry(index).FlagReturns);
   const std::string score = players_.UpdateScore(index);
-  const std::string text = join("(", score, " FR:\x02", number(players_.entry(index).FlagReturns));
+  const NumberText returns = number(players_.entry(index).FlagReturns);
   players_.UpdateGrid(index);
   if (!settings_.flagmessages) return {};
-  return join(kBold, TeamColor(players_.entry(index).Team), ref.Name, "\x02\x03 ", text, "\x02) ",
-              filled);
+  return say(kBold, TeamColor(players_.entry(index).Team), ref.Name, "\x02\x03 (", score,
+             " FR:\x02", returns, "\x02) ", filled);
 }
 
-std::string MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
+std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
                                std::string_view label, std::string_view closing, bool announce) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
@@ -480,26 +485,26 @@ std::string MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!announce) return {};
-  return join(kBold, color, ref.Name, "\x02\x03 (", score, label,
+  return say(kBold, color, ref.Name, "\x02\x03 (", score, label,
               number(players_.entry(index).*counter), closing);
 }
 
-std::string MatchEvents::flagDefend(const EventLine& line) {
+std::string_view MatchEvents::flagDefend(const EventLine& line) {
   return bonus(line, &DaddlerType::FlagDefends, " FD:\x02", "\x02) defends the flag",
                settings_.flagmessages);
 }
 
-std::string MatchEvents::escortAssist(const EventLine& line) {
+std::string_view MatchEvents::escortAssist(const EventLine& line) {
   return bonus(line, &DaddlerType::EscortAssists, " EA:\x02",
                "\x02) receives a bonus for protecting the flag carrier", settings_.flagmessages);
 }
 
-std::string MatchEvents::carrierKill(const EventLine& line) {
+std::string_view MatchEvents::carrierKill(const EventLine& line) {
   return bonus(line, &DaddlerType::CarrierKills, " CK:\x02", "\x02) killed the enemy flag carrier",
                true);
 }
 
-std::string MatchEvents::flagTouch(const EventLine& line) {
+std::string_view MatchEvents::flagTouch(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string& team = players_.entry(index).Team;
   if (team == kBlueTeam) match_.TeamTouchPoints[1] = saturatingAdd(match_.TeamTouchPoints[1], 1);
@@ -509,7 +514,7 @@ std::string MatchEvents::flagTouch(const EventLine& line) {
   return {};
 }
 
-std::string MatchEvents::generator(const EventLine& line) {
+std::string_view MatchEvents::generator(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   DaddlerType& e = players_.entry(index);
@@ -518,27 +523,28 @@ std::string MatchEvents::generator(const EventLine& line) {
   std::int32_t* counter = destroyed ? &e.GenDestroys : repaired ? &e.GenRepairs : &e.GenDefends;
   const std::string_view label = destroyed ? "GK:\x02" : repaired ? "GR:\x02" : "GD:\x02";
   increment(*counter);
-  const std::string value = join(label, number(*counter));
+  const NumberText value = number(*counter);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!settings_.generator) return {};
-  return join(kBold, color, ref.Name, "\x02\x03 (", score, " ", value, "\x02)", line.pattern());
+  return say(kBold, color, ref.Name, "\x02\x03 (", score, " ", label, value, "\x02)",
+             line.pattern());
 }
 
-std::string MatchEvents::matchStart(const EventLine&) {
+std::string_view MatchEvents::matchStart(const EventLine&) {
   match_.MatchMinutes = 0;
   timers_.Min->setInterval(60000);
   timers_.Min->start();
   return "\x02Match started.\x02";
 }
 
-std::string MatchEvents::matchEnd(const EventLine&) {
+std::string_view MatchEvents::matchEnd(const EventLine&) {
   if (!match_.FinalScoreDone) BuildFinalScore();
   players_.ResetDaddlers(false);
   return {};
 }
 
-std::string MatchEvents::spawnMap(const EventLine& line) {
+std::string_view MatchEvents::spawnMap(const EventLine& line) {
   if (!match_.FinalScoreDone) {
     BuildFinalScore();
     players_.ResetDaddlers(false);

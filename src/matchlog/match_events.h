@@ -9,6 +9,7 @@
 
 #include "config/app_settings.h"
 #include "matchlog/classifier.h"
+#include "matchlog/event_text.h"
 #include "matchlog/match_state.h"
 #include "matchlog/player_table.h"
 #include "matchlog/server_picture.h"
@@ -26,38 +27,38 @@ class MatchEvents final : public EventHandlers {
   void MissionLoaded(std::string_view name);
   void ResetMatch();
   // The dead or departing player dropped the flag it carried: the flag-drop text with the
-  // announcement after it, or empty when the player carried none.
-  std::string CarrierDropped(const PlayerRecord& ref, std::string_view text);
+  // announcement after it, or empty when the player carried none. Valid until the next event.
+  std::string_view CarrierDropped(const PlayerRecord& ref, std::string_view text);
   void BuildFinalScore();
 
   std::function<void()> statusChanged;       // scores, mission or players changed
   std::function<void()> missionQueryWanted;  // the console should report the mission
 
-  std::string chatter(const EventLine& line) override;
-  std::string teamChatter(const EventLine& line) override;
-  std::string death(const EventLine& line) override;
-  std::string envKill(const EventLine& line) override;
-  std::string turretKill(const EventLine& line) override;
-  std::string kill(const EventLine& line) override;
-  std::string teamKill(const EventLine& line) override;
-  std::string generator(const EventLine& line) override;
-  std::string gameEntered(const EventLine& line) override;
-  std::string cDrop(const EventLine& line) override;
-  std::string matchStart(const EventLine& line) override;
-  std::string matchEnd(const EventLine& line) override;
-  std::string spawnMap(const EventLine& line) override;
-  std::string blueTaken(const EventLine& line) override;
-  std::string redTaken(const EventLine& line) override;
-  std::string blueDropped(const EventLine& line) override;
-  std::string redDropped(const EventLine& line) override;
-  std::string carrierKill(const EventLine& line) override;
-  std::string flagDefend(const EventLine& line) override;
-  std::string escortAssist(const EventLine& line) override;
-  std::string flagTouch(const EventLine& line) override;
-  std::string redFlagCaptured(const EventLine& line) override;
-  std::string blueFlagCaptured(const EventLine& line) override;
-  std::string flagReturned(const EventLine& line) override;
-  std::string teamJoin(const EventLine& line) override;
+  std::string_view chatter(const EventLine& line) override;
+  std::string_view teamChatter(const EventLine& line) override;
+  std::string_view death(const EventLine& line) override;
+  std::string_view envKill(const EventLine& line) override;
+  std::string_view turretKill(const EventLine& line) override;
+  std::string_view kill(const EventLine& line) override;
+  std::string_view teamKill(const EventLine& line) override;
+  std::string_view generator(const EventLine& line) override;
+  std::string_view gameEntered(const EventLine& line) override;
+  std::string_view cDrop(const EventLine& line) override;
+  std::string_view matchStart(const EventLine& line) override;
+  std::string_view matchEnd(const EventLine& line) override;
+  std::string_view spawnMap(const EventLine& line) override;
+  std::string_view blueTaken(const EventLine& line) override;
+  std::string_view redTaken(const EventLine& line) override;
+  std::string_view blueDropped(const EventLine& line) override;
+  std::string_view redDropped(const EventLine& line) override;
+  std::string_view carrierKill(const EventLine& line) override;
+  std::string_view flagDefend(const EventLine& line) override;
+  std::string_view escortAssist(const EventLine& line) override;
+  std::string_view flagTouch(const EventLine& line) override;
+  std::string_view redFlagCaptured(const EventLine& line) override;
+  std::string_view blueFlagCaptured(const EventLine& line) override;
+  std::string_view flagReturned(const EventLine& line) override;
+  std::string_view teamJoin(const EventLine& line) override;
 
  private:
   struct Found {
@@ -78,18 +79,26 @@ class MatchEvents final : public EventHandlers {
   };
   Duel duel(int killerIndex, std::int32_t DaddlerType::*killerCounter, int victimIndex);
   // The announcement of a death, unless the dead player's flag drop takes its place.
-  std::string deathResult(const PlayerRecord& victim, std::string announcement, bool announce);
-  std::string taken(const EventLine& line, bool redFlag);
-  std::string dropped(const EventLine& line, bool redFlag);
-  std::string captured(const EventLine& line, bool redFlag);
+  std::string_view deathResult(const PlayerRecord& victim, std::string_view announcement,
+                               bool announce);
+  std::string_view taken(const EventLine& line, bool redFlag);
+  std::string_view dropped(const EventLine& line, bool redFlag);
+  std::string_view captured(const EventLine& line, bool redFlag);
   // Flag defend, escort and carrier kill: one counter and a closing text each.
-  std::string bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
-                    std::string_view label, std::string_view closing, bool announce);
-  std::string suicide(const EventLine& line);
-  std::string leaveOrSwitch(const EventLine& line);
-  std::string chat(const EventLine& line, bool team);
-  std::string teamName(int team) const { return server_.TeamNames[team]; }
+  std::string_view bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
+                         std::string_view label, std::string_view closing, bool announce);
+  std::string_view suicide(const EventLine& line);
+  std::string_view leaveOrSwitch(const EventLine& line);
+  std::string_view chat(const EventLine& line, bool team);
+  const std::string& teamName(int team) const { return server_.TeamNames[team]; }
   void notifyStatus();
+  // The announcement of this event, written into a buffer that every event reuses.
+  template <typename... Parts>
+  std::string_view say(const Parts&... parts) {
+    announcement_.clear();
+    appendParts(announcement_, parts...);
+    return announcement_;
+  }
 
   PlayerTable& players_;
   ServerPicture& server_;
@@ -97,6 +106,8 @@ class MatchEvents final : public EventHandlers {
   MatchTimers& timers_;
   SoundCues& sounds_;
   const config::AppSettings& settings_;
+  std::string announcement_;
+  std::string spare_;  // where a text that ends in the announcement is written
 };
 
 }  // namespace matchlog

@@ -29,7 +29,7 @@ void MatchLogTail::post(std::string_view text) {
 
 void MatchLogTail::handle(std::string_view line) {
   if (!isMatchLogLine(line)) return;
-  std::string announcement = log_.classifier.Parse(line);
+  const std::string_view announcement = log_.classifier.Parse(line);
   if (announcement.empty()) return;
 
   matchlog::MatchState& match = log_.match;
@@ -45,14 +45,14 @@ void MatchLogTail::handle(std::string_view line) {
       log_.sounds.fill(5, "tfc_" + std::to_string(match.TeamCapturePoints[2]) + ".wav", 7300);
     }
   } else {
-    join(std::move(announcement));
+    join(announcement);
   }
   if (joinStatusChanged) {
     joinStatusChanged(std::to_string(PendingAnnouncement.size()) + "/" + settings_.minchars);
   }
 }
 
-void MatchLogTail::join(std::string announcement) {
+void MatchLogTail::join(std::string_view announcement) {
   const std::int32_t minChars = platform::parseWholeNumber(settings_.minchars).value_or(0);
   if (minChars == 0) {
     if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
@@ -64,7 +64,7 @@ void MatchLogTail::join(std::string announcement) {
       std::int64_t(announcement.size()) + std::int64_t(PendingAnnouncement.size()) + 3;
   if (joined < minChars) {
     if (PendingAnnouncement.empty()) {
-      PendingAnnouncement = std::move(announcement);
+      PendingAnnouncement = announcement;
     } else {
       PendingAnnouncement.append(kJoinBar).append(announcement);
     }
@@ -74,7 +74,7 @@ void MatchLogTail::join(std::string announcement) {
     post(announcement);
   } else {
     post(PendingAnnouncement);
-    PendingAnnouncement = std::move(announcement);
+    PendingAnnouncement = announcement;
   }
 }
 

@@ -31,7 +31,7 @@ class MatchLogTail {
 
  private:
   void post(std::string_view text);
-  void join(std::string announcement);
+  void join(std::string_view announcement);
 
   matchlog::MatchLog& log_;
   Announcer& announcer_;

@@ -17,13 +17,13 @@ struct RecordingHandlers final : EventHandlers {
   std::vector<std::string> calls;
   std::string result;
 
-  std::string record(std::string_view kind, const EventLine& line) {
+  std::string_view record(std::string_view kind, const EventLine& line) {
     calls.push_back(std::string(kind) + "|" + std::to_string(line.rowIndex) + "|" +
                     std::string(line.text));
     return result;
   }
 #define VEXMOOR_RECORD(method, kind)                   \
-  std::string method(const EventLine& line) override { \
+  std::string_view method(const EventLine& line) override { \
     return record(kind, line);                         \
   }
   VEXMOOR_RECORD(chatter, "chatter")
@@ -93,7 +93,7 @@ TEST_P(ParseLine, classifies) {
   RecordingHandlers handlers;
   handlers.result = "x";
   Classifier classifier(handlers);
-  const std::string result = classifier.Parse(GetParam().line);
+  const std::string result(classifier.Parse(GetParam().line));
   EXPECT_EQ(handlers.calls, GetParam().calls);
   EXPECT_EQ(result, GetParam().calls.empty() ? "" : "x");
 }

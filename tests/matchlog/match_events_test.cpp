@@ -29,7 +29,7 @@ struct Match : testing::Test {
     parse("LOG: Alpha (pl 1/cl 11) joined team 1");
     parse("LOG: Beta (pl 2/cl 12) joined team 2");
   }
-  std::string parse(std::string_view line) { return log.classifier.Parse(line); }
+  std::string parse(std::string_view line) { return std::string(log.classifier.Parse(line)); }
   const DaddlerType& player(const std::string& clientId) {
     PlayerRecord ref;
     ref.Name = "x";
