@@ -68,10 +68,19 @@ class NumberText {
 
 // Texts appended one after another, with one reservation for all of them.
 inline std::size_t partSize(std::string_view part) { return part.size(); }
+// A literal's length is known without counting it.
+template <std::size_t N>
+std::size_t partSize(const char (&)[N]) {
+  return N - 1;
+}
 inline std::size_t partSize(const FilledMessage& part) {
   return part.before.size() + part.value.size() + part.after.size();
 }
 inline void appendPart(std::string& text, std::string_view part) { text.append(part); }
+template <std::size_t N>
+void appendPart(std::string& text, const char (&part)[N]) {
+  text.append(part, N - 1);
+}
 inline void appendPart(std::string& text, const FilledMessage& part) {
   text.append(part.before).append(part.value).append(part.after);
 }

@@ -72,13 +72,10 @@ void PlayerGrid::formatCell(int row, int column) const {
   r.unformatted &= ~(std::uint64_t{1} << column);
 }
 
-void PlayerGrid::setCell(int row, int column, std::string_view text) {
+void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
   Row& r = rows_[row];
-  const std::uint64_t bit = std::uint64_t{1} << column;
-  // A row is rewritten whole at every update; most of its texts are as they were.
-  if (!(r.unformatted & bit) && r.text[column] == text) return;
   r.text[column].assign(text);
-  r.unformatted &= ~bit;
+  r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
   if (column == keyColumn_ && row > 0) {
     rowsByKey_.erase(keyHashes_[row], row);

@@ -26,7 +26,12 @@ class PlayerGrid {
     if (r.unformatted & (std::uint64_t{1} << column)) formatCell(row, column);
     return r.text[column];
   }
-  void setCell(int row, int column, std::string_view text);
+  void setCell(int row, int column, std::string_view text) {
+    // A row is rewritten whole at every update; most of its texts are as they were.
+    const Row& r = rows_[row];
+    if (!(r.unformatted & (std::uint64_t{1} << column)) && r.text[column] == text) return;
+    replaceCell(row, column, text);
+  }
   // Number cells from firstColumn on, none of them the key column. Their texts are made only
   // when a cell is read, since most updates of a row are never looked at before the next one.
   void setNumbers(int row, int firstColumn, std::span<const std::int32_t> values);
@@ -58,6 +63,7 @@ class PlayerGrid {
   void appendBlankRow();
   void swapRows(int a, int b);
   void formatCell(int row, int column) const;
+  void replaceCell(int row, int column, std::string_view text);
   void setTotal(int row, std::int32_t total);
   void checkOrderAround(int row);
 

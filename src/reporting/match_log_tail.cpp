@@ -53,7 +53,12 @@ void MatchLogTail::handle(std::string_view line) {
 }
 
 void MatchLogTail::join(std::string_view announcement) {
-  const std::int32_t minChars = platform::parseWholeNumber(settings_.minchars).value_or(0);
+  // The setting is read again only when its text changes.
+  if (settings_.minchars != minCharsText_) {
+    minCharsText_ = settings_.minchars;
+    minChars_ = platform::parseWholeNumber(minCharsText_).value_or(0);
+  }
+  const std::int32_t minChars = minChars_;
   if (minChars == 0) {
     if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
     PendingAnnouncement.clear();

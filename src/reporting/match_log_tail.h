@@ -3,6 +3,7 @@
 // setting asks. A score change also renews the topic and says the score with sounds.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class MatchLogTail {
   matchlog::MatchLog& log_;
   Announcer& announcer_;
   const config::AppSettings& settings_;
+  std::string minCharsText_ = "0";
+  std::int32_t minChars_ = 0;
 };
 
 }  // namespace reporting
