@@ -126,19 +126,23 @@ void PlayerGrid::sortByTotal() {
   const int rows = rowCount();
   // Sorting rows already in order exchanges nothing; most updates leave them so.
   if (ordered_ || rows < 3) return;
-  ordered_ = true;
-  for (int r = 2; r < rows && ordered_; ++r) ordered_ = totals_[r - 1] >= totals_[r];
-  if (ordered_) return;
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
-  // as the exchanges move them.
-  for (int r = 1; r < rows - 1; ++r) {
+  // as the exchanges move them. A leading row that no later row beats stays where it is, so
+  // the selection starts at the first row that some later row beats.
+  int start = rows - 1;
+  std::int32_t highestBelow = totals_[rows - 1];
+  for (int r = rows - 2; r >= 1; --r) {
+    if (totals_[r] < highestBelow) start = r;
+    highestBelow = std::max(highestBelow, totals_[r]);
+  }
+  ordered_ = true;
+  for (int r = start; r < rows - 1; ++r) {
     int best = r;
     for (int candidate = r + 1; candidate < rows; ++candidate) {
       if (totals_[candidate] > totals_[best]) best = candidate;
     }
     if (best != r) swapRows(r, best);
   }
-  ordered_ = true;
 }
 
 void PlayerGrid::clear() {

@@ -52,8 +52,9 @@ void increment(std::int32_t& counter) {
 }
 
 std::string_view TeamColor(std::string_view team) {
-  if (team == kBlueTeam) return kBlueColor;
-  if (team == kRedTeam) return kRedColor;
+  if (team.size() != 1) return {};
+  if (team[0] == kBlueTeam[0]) return kBlueColor;
+  if (team[0] == kRedTeam[0]) return kRedColor;
   return {};
 }
 
@@ -288,10 +289,14 @@ void PlayerTable::SortDaddlers() {
 }
 
 PlayerGrid* PlayerTable::gridOfTeam(std::string_view team) {
-  if (team == kBlueTeam) return &GridBlue;
-  if (team == kRedTeam) return &GridRed;
-  if (team == kObserverTeam || team.empty()) return &GridNoTeam;
-  return nullptr;
+  if (team.empty()) return &GridNoTeam;
+  if (team.size() > 1) return nullptr;
+  switch (team[0]) {
+    case '1': return &GridBlue;
+    case '2': return &GridRed;
+    case '0': return &GridNoTeam;
+    default: return nullptr;
+  }
 }
 
 bool PlayerTable::UpdateGrid(int index) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,73 @@ TEST_F(Grids, team_row_shows_every_column) {
   EXPECT_EQ(row, (std::vector<std::string>{"A",  "78", "25", "53",       "1",    "2", "3",
                                            "4",  "5",  "6",  "7",        "8",    "9", "10",
                                            "11", "12", "13", "10.0.0.5", "1401", ""}));
+}
+
+// The grid keeps its rows ordered and found without scanning them; a plain model (a list of
+// rows, searched from the top, sorted by selection of the first highest, a removed row
+// replaced by the last) must agree with it through any mix of updates, ties and removals.
+TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
+  struct ModelRow {
+    std::string key;
+    std::int32_t total;
+  };
+  std::mt19937 random(20261222);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 200; ++round) {
+    PlayerGrid grid({"Name", "TOT", "CID"}, 2, {});
+    std::vector<ModelRow> model;  // data rows only; an empty grid shows one blank row
+    const auto modelFind = [&](const std::string& key) {
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        if (model[i].key == key) return static_cast<int>(i) + 1;
+      }
+      return 0;
+    };
+    const auto modelSort = [&] {
+      for (std::size_t r = 0; r + 1 < model.size(); ++r) {
+        std::size_t best = r;
+        for (std::size_t c = r + 1; c < model.size(); ++c) {
+          if (model[c].total > model[best].total) best = c;
+        }
+        std::swap(model[r], model[best]);
+      }
+    };
+    for (int step = 0; step < 60; ++step) {
+      const std::string key = std::to_string(pick(12));  // few keys: some appear twice
+      const std::int32_t total = pick(5) - 1;            // few totals: many ties
+      const int row = grid.findRow(key);
+      ASSERT_EQ(row, modelFind(key)) << "round " << round << " step " << step;
+      switch (pick(4)) {
+        case 0: {  // a new row, as a player joins the team
+          const int added = grid.appendRow();
+          grid.setCell(added, 0, "name " + key);
+          grid.setCell(added, 2, key);
+          grid.setNumbers(added, 1, std::vector<std::int32_t>{total});
+          model.push_back({key, total});
+          break;
+        }
+        case 1:  // a row leaves
+          if (row > 0) {
+            grid.removeRow(row);
+            model[row - 1] = model.back();
+            model.pop_back();
+          }
+          break;
+        default:  // an update, then the sort every update ends with
+          if (row > 0) {
+            grid.setNumbers(row, 1, std::vector<std::int32_t>{total});
+            model[row - 1].total = total;
+            grid.sortByTotal();
+            if (model.size() >= 2) modelSort();
+          }
+      }
+      const int rows = model.empty() ? 1 : static_cast<int>(model.size());
+      ASSERT_EQ(grid.rowCount() - 1, rows);
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(grid.cell(static_cast<int>(i) + 1, 2), model[i].key);
+        ASSERT_EQ(grid.cell(static_cast<int>(i) + 1, 1), std::to_string(model[i].total));
+      }
+    }
+  }
 }
 
 }  // namespace
