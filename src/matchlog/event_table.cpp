@@ -126,8 +126,14 @@ std::uint64_t load64(const char* at) {
 // space. So every occurrence of such a pattern puts a space in the line followed by the
 // pattern's four "key" bytes. The matcher visits the spaces of a line (found 16 bytes at a
 // time), looks the four bytes after each up in a perfect hash of the keys, and checks only the
-// few patterns of that key, in row order. The two patterns that end at their first space
-// ("CADD: ", "CDROP: ") are searched once per line, when no earlier row has matched.
+// few patterns of that key, in row order. Every key starts with a lower-case letter or "M",
+// so a space followed by anything else (most spaces in names and player references) need not
+// be visited; a table with other keys would be searched at every space. The two patterns that end at their first space ("CADD: ", "CDROP: ") are searched
+// once per line, when no earlier row has matched.
+bool mayStartKey(char c) {
+  return (c >= 'a' && c <= 'z') || c == 'M';
+}
+
 class EventMatcher {
  public:
   EventMatcher() {
@@ -140,6 +146,7 @@ class EventMatcher {
         continue;
       }
       const std::uint32_t key = load32(pattern.data() + space + 1);
+      filtered_ = filtered_ && mayStartKey(pattern[space + 1]);
       std::size_t bucket = std::find(keys.begin(), keys.end(), key) - keys.begin();
       if (bucket == keys.size()) {
         keys.push_back(key);
@@ -168,9 +175,20 @@ class EventMatcher {
       std::size_t i = 0;
 #if defined(__SSE2__)
       const __m128i spaces = _mm_set1_epi8(' ');
+      const __m128i belowLower = _mm_set1_epi8('a' - 1);
+      const __m128i aboveLower = _mm_set1_epi8('z' + 1);
+      const __m128i capitalM = _mm_set1_epi8('M');
       for (; i + 16 <= lastStart + 1; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces)));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        // Bytes from 0x80 compare as negative, so they are no lower-case letter.
+        const __m128i keyStart =
+            filtered_ ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
+                                                   _mm_cmpgt_epi8(aboveLower, next)),
+                                     _mm_cmpeq_epi8(next, capitalM))
+                      : spaces;
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, spaces), keyStart)));
         for (; mask != 0; mask &= mask - 1) {
           visit(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), best);
           if (best == 0) return 0;  // row 0 cannot be beaten
@@ -178,7 +196,7 @@ class EventMatcher {
       }
 #endif
       for (; i <= lastStart; ++i) {
-        if (data[i] == ' ') visit(text, i, best);
+        if (data[i] == ' ' && (!filtered_ || mayStartKey(data[i + 1]))) visit(text, i, best);
       }
     }
     for (const Late& late : late_) {
@@ -248,6 +266,7 @@ class EventMatcher {
   std::array<Slot, 256> slots_;
   std::uint32_t multiplier_ = 0;
   std::vector<Late> late_;
+  bool filtered_ = true;  // every key starts with a byte that mayStartKey admits
 };
 
 }  // namespace
