@@ -58,7 +58,7 @@ std::string_view TeamColor(std::string_view team) {
   return {};
 }
 
-void cutPlayerReference(std::string_view text, PlayerRecord& ref) {
+PlayerMention cutPlayerMention(std::string_view text) {
   constexpr std::size_t npos = std::string_view::npos;
   // One pass over the parentheses finds the markers: the first "(pl " and whether any stands
   // after a space, else the first "(cl " and the first " (cl ".
@@ -99,23 +99,17 @@ void cutPlayerReference(std::string_view text, PlayerRecord& ref) {
     idStart = spacedCl + 5;
   }
 
-  if (name.empty()) {
-    ref.Name = kZombiePlayer;
-    ref.ClientId.clear();
-    return;
-  }
-  ref.Name = name;
-  if (idStart != npos) {
-    const std::string_view rest = text.substr(idStart);
-    ref.ClientId = rest.substr(0, rest.find(')'));
-  } else {
-    ref.ClientId.clear();
-  }
+  if (name.empty()) return {kZombiePlayer, {}};
+  if (idStart == npos) return {name, {}};
+  const std::string_view rest = text.substr(idStart);
+  return {name, rest.substr(0, rest.find(')'))};
 }
 
 PlayerRecord cutPlayerReference(std::string_view text) {
+  const PlayerMention mention = cutPlayerMention(text);
   PlayerRecord ref;
-  cutPlayerReference(text, ref);
+  ref.Name = mention.Name;
+  ref.ClientId = mention.ClientId;
   return ref;
 }
 
@@ -144,6 +138,10 @@ void PlayerTable::reindexClients() {
 }
 
 int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
+  return position({ref.Name, ref.ClientId}, add, &ref);
+}
+
+int PlayerTable::position(PlayerMention ref, bool add, const PlayerRecord* record) {
   if (ref.Name.empty() || ref.Name == kZombiePlayer) return 0;
   if (const int index = findClient(ref.ClientId); index > 0) {
     DaddlerType& found = entries_[index];
@@ -160,7 +158,14 @@ int PlayerTable::DaddlerPosition(const PlayerRecord& ref, bool add) {
   // Nobody may be credited for a reference that names no client.
   if (ref.ClientId.empty()) return 0;
   const int before = DaddlerCount();
-  AddDaddler(ref);
+  if (record) {
+    AddDaddler(*record);
+  } else {
+    PlayerRecord named;
+    named.Name = ref.Name;
+    named.ClientId = ref.ClientId;
+    AddDaddler(named);
+  }
   return DaddlerCount() > before ? DaddlerCount() : 0;
 }
 
@@ -207,9 +212,16 @@ PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
 }
 
 int PlayerTable::parsePlayer(std::string_view text, PlayerRecord& ref) {
-  cutPlayerReference(text, ref);
-  const int index = DaddlerPosition(ref, false);
-  if (index > 0 && ref.Name != entries_[index].Name) ref.Name = entries_[index].Name;
+  // The line's texts are looked up in place and copied once, from the table when it has them.
+  const PlayerMention mention = cutPlayerMention(text);
+  const int index = position(mention, false, nullptr);
+  if (index > 0) {
+    ref.Name = entries_[index].Name;
+    ref.ClientId = entries_[index].ClientId;
+  } else {
+    ref.Name = mention.Name;
+    ref.ClientId = mention.ClientId;
+  }
   return index;
 }
 

@@ -83,8 +83,12 @@ std::string_view TeamColor(std::string_view team);
 // Cuts "Name (pl N/cl M)" or "Name (cl M)" out of a line whose name starts at its sixth
 // character. Pure: the table's stored name is applied by PlayerTable::ParsePlayer.
 PlayerRecord cutPlayerReference(std::string_view text);
-// The same, into ref's Name and ClientId, so that a hot path reuses one record.
-void cutPlayerReference(std::string_view text, PlayerRecord& ref);
+// The same name and client id as views into text.
+struct PlayerMention {
+  std::string_view Name;
+  std::string_view ClientId;
+};
+PlayerMention cutPlayerMention(std::string_view text);
 
 class PlayerTable {
  public:
@@ -146,6 +150,9 @@ class PlayerTable {
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
   void notifyStatus();
 
+  // DaddlerPosition of a name and client id; an entry it adds takes the other texts of record
+  // when there is one.
+  int position(PlayerMention ref, bool add, const PlayerRecord* record);
   int findClient(std::string_view clientId) const;
   void reindexClients();
 
