@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,9 @@ class NumberText {
   std::size_t size_;
 };
 
-// Texts appended one after another, with one reservation for all of them.
+// Texts appended one after another: the text grows once, and each part is copied into place
+// (a literal's length is known without counting it).
 inline std::size_t partSize(std::string_view part) { return part.size(); }
-// A literal's length is known without counting it.
 template <std::size_t N>
 std::size_t partSize(const char (&)[N]) {
   return N - 1;
@@ -76,18 +77,24 @@ std::size_t partSize(const char (&)[N]) {
 inline std::size_t partSize(const FilledMessage& part) {
   return part.before.size() + part.value.size() + part.after.size();
 }
-inline void appendPart(std::string& text, std::string_view part) { text.append(part); }
-template <std::size_t N>
-void appendPart(std::string& text, const char (&part)[N]) {
-  text.append(part, N - 1);
+inline char* copyPart(char* at, std::string_view part) {
+  if (!part.empty()) std::memcpy(at, part.data(), part.size());
+  return at + part.size();
 }
-inline void appendPart(std::string& text, const FilledMessage& part) {
-  text.append(part.before).append(part.value).append(part.after);
+template <std::size_t N>
+char* copyPart(char* at, const char (&part)[N]) {
+  std::memcpy(at, part, N - 1);
+  return at + N - 1;
+}
+inline char* copyPart(char* at, const FilledMessage& part) {
+  return copyPart(copyPart(copyPart(at, part.before), part.value), part.after);
 }
 template <typename... Parts>
 void appendParts(std::string& text, const Parts&... parts) {
-  text.reserve(text.size() + (partSize(parts) + ...));
-  (appendPart(text, parts), ...);
+  const std::size_t start = text.size();
+  text.resize(start + (partSize(parts) + ...));
+  char* at = text.data() + start;
+  ((at = copyPart(at, parts)), ...);
 }
 template <typename... Parts>
 std::string joinParts(const Parts&... parts) {

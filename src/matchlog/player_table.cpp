@@ -248,7 +248,7 @@ void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {
   if (moved.Name == kUnassigned && !isLookupOnlyName(ref.Name)) moved.Name = ref.Name;
   moved.Team = team;
   if (index > 0) {
-    if (PlayerGrid* grid = gridOfTeam(team)) fillRow(*grid, grid->appendRow(), moved);
+    if (PlayerGrid* grid = gridOfTeam(team)) fillRow(*grid, grid->appendRow(), moved, false);
   }
   notifyStatus();
 }
@@ -318,7 +318,7 @@ bool PlayerTable::UpdateGrid(int index) {
   if (!grid) return false;
   const int row = grid->findRow(e.ClientId);
   if (row == 0) return false;
-  fillRow(*grid, row, e);
+  fillRow(*grid, row, e, true);
   if (grid != &GridNoTeam) grid->sortByTotal();
   return true;
 }
@@ -339,11 +339,11 @@ void PlayerTable::ClearGrids() {
   notifyStatus();
 }
 
-void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
+void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e, bool keyHeld) {
   if (&grid == &GridNoTeam) {
     grid.setCell(row, 0, e.Name);
     grid.setCell(row, 1, e.IP);
-    grid.setCell(row, 2, e.ClientId);
+    if (!keyHeld) grid.setCell(row, 2, e.ClientId);
     grid.setCell(row, 3, e.PlayerId);
     return;
   }
@@ -354,7 +354,7 @@ void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e) {
   grid.setCell(row, 0, e.Name);
   grid.setNumbers(row, 1, numbers);
   grid.setCell(row, 17, e.IP);
-  grid.setCell(row, 18, e.ClientId);
+  if (!keyHeld) grid.setCell(row, 18, e.ClientId);
   grid.setCell(row, 19, e.PlayerId);
 }
 

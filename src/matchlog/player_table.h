@@ -147,7 +147,8 @@ class PlayerTable {
   std::function<void(std::string_view)> noticeRaised;  // a line for the console display
 
  private:
-  void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry);
+  // keyHeld: the row was found by the entry's client id, which its key cell holds already.
+  void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry, bool keyHeld);
   void notifyStatus();
 
   // DaddlerPosition of a name and client id; an entry it adds takes the other texts of record
