@@ -27,15 +27,18 @@ PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
   columnWidths_.resize(columns_, 25);
 }
 
-PlayerGrid::Row PlayerGrid::blankRow() const {
-  Row row;
+void PlayerGrid::blank(Row& row) const {
   row.text.resize(columns_);
-  row.numbers.resize(columns_);
-  return row;
+  for (std::string& text : row.text) text.clear();
+  row.numbers.assign(columns_, 0);
+  row.unformatted = 0;
 }
 
 void PlayerGrid::appendBlankRow() {
-  rows_.push_back(blankRow());
+  // Rows taken out stay allocated past the count, for the next player who comes in.
+  if (rowCount_ == static_cast<int>(rows_.size())) rows_.emplace_back();
+  blank(rows_[rowCount_]);
+  ++rowCount_;
   totals_.push_back(0);
   keyHashes_.push_back(hashOf({}));
   const int row = rowCount() - 1;
@@ -109,12 +112,12 @@ void PlayerGrid::removeRow(int row) {
   if (rowCount() > 2) {
     if (row != rowCount() - 1) swapRows(row, rowCount() - 1);
     rowsByKey_.erase(keyHashes_.back(), rowCount() - 1);
-    rows_.pop_back();
+    --rowCount_;
     totals_.pop_back();
     keyHashes_.pop_back();
     checkOrderAround(row < rowCount() ? row : rowCount() - 1);
   } else {
-    rows_[row] = blankRow();
+    blank(rows_[row]);
     totals_[row] = 0;
     rowsByKey_.erase(keyHashes_[row], row);
     keyHashes_[row] = hashOf({});
@@ -146,10 +149,10 @@ void PlayerGrid::sortByTotal() {
 }
 
 void PlayerGrid::clear() {
-  rows_.resize(2);
+  rowCount_ = 2;
   totals_.resize(2);
   keyHashes_.resize(2);
-  rows_[1] = blankRow();
+  blank(rows_[1]);
   totals_[1] = 0;
   keyHashes_[1] = hashOf({});
   rowsByKey_.clear();

@@ -18,7 +18,7 @@ class PlayerGrid {
   PlayerGrid(std::vector<std::string> captions, int keyColumn, std::vector<int> columnWidths);
 
   // Rows include the header row 0.
-  int rowCount() const { return static_cast<int>(rows_.size()); }
+  int rowCount() const { return rowCount_; }
   int columnCount() const { return columns_; }
   int keyColumn() const { return keyColumn_; }
   const std::string& cell(int row, int column) const {
@@ -59,7 +59,7 @@ class PlayerGrid {
     std::uint64_t unformatted = 0;  // columns whose text still has to be made from numbers
   };
   static constexpr int kTotalColumn = 1;
-  Row blankRow() const;
+  void blank(Row& row) const;
   void appendBlankRow();
   void swapRows(int a, int b);
   void formatCell(int row, int column) const;
@@ -68,7 +68,8 @@ class PlayerGrid {
   void checkOrderAround(int row);
 
   int columns_;
-  mutable std::vector<Row> rows_;
+  mutable std::vector<Row> rows_;  // the first rowCount_ are the grid's
+  int rowCount_ = 0;
   // Beside the rows, packed, since every sort scans them: the number in column 1 of each row
   // and a hash of its key column; and the data rows by that hash.
   std::vector<std::int32_t> totals_;
