@@ -194,7 +194,7 @@ void PlayerTable::AddDaddler(const PlayerRecord& ref) {
 void PlayerTable::DropDaddler(const PlayerRecord& ref) {
   const int index = DaddlerPosition(ref, false);
   if (index == 0) return;
-  RemoveFromGrid(ref);
+  removeRowOf(index);
   clientIndex_.erase(hashOf(entries_[index].ClientId), index);
   if (index != DaddlerCount()) {
     clientIndex_.renumber(hashOf(entries_.back().ClientId), DaddlerCount(), index);
@@ -244,7 +244,7 @@ void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {
   const int index = DaddlerPosition(ref, true);
   DaddlerType& moved = entries_[index];
   if (moved.Team == team) return notifyStatus();
-  RemoveFromGrid(ref);
+  removeRowOf(index);
   if (moved.Name == kUnassigned && !isLookupOnlyName(ref.Name)) moved.Name = ref.Name;
   moved.Team = team;
   if (index > 0) {
@@ -324,10 +324,14 @@ bool PlayerTable::UpdateGrid(int index) {
 }
 
 void PlayerTable::RemoveFromGrid(const PlayerRecord& ref) {
-  const int index = DaddlerPosition(ref, false);
+  removeRowOf(DaddlerPosition(ref, false));
+}
+
+void PlayerTable::removeRowOf(int index) {
   if (index == 0) return;
-  if (PlayerGrid* grid = gridOfTeam(entries_[index].Team)) {
-    if (const int row = grid->findRow(ref.ClientId); row > 0) grid->removeRow(row);
+  const DaddlerType& e = entries_[index];
+  if (PlayerGrid* grid = gridOfTeam(e.Team)) {
+    if (const int row = grid->findRow(e.ClientId); row > 0) grid->removeRow(row);
   }
   notifyStatus();
 }

@@ -149,6 +149,8 @@ class PlayerTable {
  private:
   // keyHeld: the row was found by the entry's client id, which its key cell holds already.
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry, bool keyHeld);
+  // RemoveFromGrid of the entry at index; nothing for 0.
+  void removeRowOf(int index);
   void notifyStatus();
 
   // DaddlerPosition of a name and client id; an entry it adds takes the other texts of record

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "matchlog/event_text.h"
+
 namespace reporting {
 namespace {
 
@@ -112,16 +114,17 @@ void Announcer::MinTimer() {
 
 std::string Announcer::teamLine() const {
   const matchlog::ServerPicture& server = log_.server;
-  std::string text = server.ServerName;
-  text.append(" ").append(server.MissionName).append(" (").append(server.MissionType).append("): ");
-  text.append(server.TeamNames[1]).append(" ").append(std::to_string(log_.match.teamScore(1)));
-  text.append(" - ").append(server.TeamNames[2]).append(" ");
-  text.append(std::to_string(log_.match.teamScore(2)));
-  return text;
+  return matchlog::joinParts(server.ServerName, " ", server.MissionName, " (", server.MissionType,
+                             "): ", server.TeamNames[1], " ",
+                             matchlog::NumberText(log_.match.teamScore(1)), " - ",
+                             server.TeamNames[2], " ",
+                             matchlog::NumberText(log_.match.teamScore(2)));
 }
 
 std::string Announcer::scoreTopic() const {
-  return teamLine() + " | " + log_.match.LastResult;
+  std::string topic = teamLine();
+  matchlog::appendParts(topic, " | ", log_.match.LastResult);
+  return topic;
 }
 
 void Announcer::changeTopic(std::string_view text) {
