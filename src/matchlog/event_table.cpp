@@ -178,21 +178,34 @@ class EventMatcher {
       const __m128i belowLower = _mm_set1_epi8('a' - 1);
       const __m128i aboveLower = _mm_set1_epi8('z' + 1);
       const __m128i capitalM = _mm_set1_epi8('M');
-      for (; i + 16 <= lastStart + 1; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+      // Bit k: the space at `at + k` may stand in front of a key.
+      const auto candidates = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
         // Bytes from 0x80 compare as negative, so they are no lower-case letter.
         const __m128i keyStart =
             filtered_ ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
                                                    _mm_cmpgt_epi8(aboveLower, next)),
                                      _mm_cmpeq_epi8(next, capitalM))
                       : spaces;
-        unsigned mask = static_cast<unsigned>(
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, spaces), keyStart)));
+      };
+      const auto visitAll = [&](std::size_t at, unsigned mask) {
         for (; mask != 0; mask &= mask - 1) {
-          visit(text, i + static_cast<std::size_t>(__builtin_ctz(mask)), best);
-          if (best == 0) return 0;  // row 0 cannot be beaten
+          visit(text, at + static_cast<std::size_t>(__builtin_ctz(mask)), best);
+          if (best == 0) return true;  // row 0 cannot be beaten
         }
+        return false;
+      };
+      for (; i + 16 <= lastStart + 1; i += 16) {
+        if (visitAll(i, candidates(i))) return 0;
+      }
+      // The rest in one block that ends at the last start, without the starts already seen.
+      if (i > 0 && i <= lastStart) {
+        const std::size_t at = lastStart + 1 - 16;
+        if (visitAll(at, candidates(at) & ~((1u << (i - at)) - 1))) return 0;
+        i = lastStart + 1;
       }
 #endif
       for (; i <= lastStart; ++i) {
