@@ -128,8 +128,9 @@ std::uint64_t load64(const char* at) {
 // time), looks the four bytes after each up in a perfect hash of the keys, and checks only the
 // few patterns of that key, in row order. Every key starts with a lower-case letter or "M",
 // so a space followed by anything else (most spaces in names and player references) need not
-// be visited; a table with other keys would be searched at every space. The two patterns that end at their first space ("CADD: ", "CDROP: ") are searched
-// once per line, when no earlier row has matched.
+// be visited; a table with other keys would be searched at every space. The two patterns
+// that end at their first space ("CADD: ", "CDROP: ") are searched once per line, when no
+// earlier row has matched.
 bool mayStartKey(char c) {
   return (c >= 'a' && c <= 'z') || c == 'M';
 }
@@ -142,7 +143,9 @@ class EventMatcher {
       const std::string_view pattern = kEventRows[row].pattern;
       const std::size_t space = pattern.find(' ');
       if (pattern.size() - space < kTailMin) {
-        late_.push_back({row, pattern});
+        // Anchored on the colon where there is one: a line seldom holds more than "LOG:".
+        const std::size_t colon = pattern.find(':');
+        late_.push_back({row, pattern, colon == std::string_view::npos ? 0 : colon});
         continue;
       }
       const std::uint32_t key = load32(pattern.data() + space + 1);
@@ -183,11 +186,11 @@ class EventMatcher {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
         // Bytes from 0x80 compare as negative, so they are no lower-case letter.
-        const __m128i keyStart =
-            filtered_ ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
-                                                   _mm_cmpgt_epi8(aboveLower, next)),
-                                     _mm_cmpeq_epi8(next, capitalM))
-                      : spaces;
+        const __m128i keyStart = filtered_
+                                     ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
+                                                                  _mm_cmpgt_epi8(aboveLower, next)),
+                                                    _mm_cmpeq_epi8(next, capitalM))
+                                     : spaces;
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, spaces), keyStart)));
       };
@@ -214,7 +217,7 @@ class EventMatcher {
     }
     for (const Late& late : late_) {
       if (late.row >= best) break;
-      if (platform::containsAnchored(text, late.pattern, 0)) {
+      if (platform::containsAnchored(text, late.pattern, late.anchor)) {
         best = late.row;
         break;
       }
@@ -241,6 +244,7 @@ class EventMatcher {
   struct Late {
     int row;
     std::string_view pattern;
+    std::size_t anchor;  // the byte of the pattern that the search looks for first
   };
 
   static Candidate candidate(int row, std::string_view pattern, std::size_t space) {

@@ -133,8 +133,8 @@ FilledMessage fillMessage(std::string_view message, std::string_view value) {
 }
 
 NumberText::NumberText(std::int32_t value)
-    : size_(static_cast<std::size_t>(
-          std::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_)) {}
+    : size_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+                                     digits_)) {}
 
 bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
   if (lowerNeedle.size() > text.size()) return false;

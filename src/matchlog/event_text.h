@@ -69,7 +69,9 @@ class NumberText {
 
 // Texts appended one after another: the text grows once, and each part is copied into place
 // (a literal's length is known without counting it).
-inline std::size_t partSize(std::string_view part) { return part.size(); }
+inline std::size_t partSize(std::string_view part) {
+  return part.size();
+}
 template <std::size_t N>
 std::size_t partSize(const char (&)[N]) {
   return N - 1;

@@ -85,8 +85,8 @@ int MatchEvents::added(const PlayerRecord& ref, int found) {
   return found > 0 ? found : players_.DaddlerPosition(ref, true);
 }
 
-std::string_view MatchEvents::deathResult(const PlayerRecord& victim,
-                                          std::string_view announcement, bool announce) {
+std::string_view MatchEvents::deathResult(const PlayerRecord& victim, std::string_view announcement,
+                                          bool announce) {
   const std::string_view dropped = CarrierDropped(victim, announcement);
   if (!dropped.empty()) return dropped;
   return announce ? announcement : std::string_view();
@@ -224,9 +224,9 @@ std::string_view MatchEvents::kill(const EventLine& line) {
   const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
-           number(players_.entry(killerIndex).Kills), "\x02) killed \x02", d.victimColor,
-           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-           number(players_.entry(victimIndex).Deaths), "\x02) with ", weaponPhrase(weapon));
+          number(players_.entry(killerIndex).Kills), "\x02) killed \x02", d.victimColor,
+          victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
+          number(players_.entry(victimIndex).Deaths), "\x02) with ", weaponPhrase(weapon));
   return deathResult(victim, std::move(announcement), settings_.enemykills);
 }
 
@@ -240,9 +240,9 @@ std::string_view MatchEvents::teamKill(const EventLine& line) {
   const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
-           number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
-           d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
-           number(players_.entry(victimIndex).Deaths), "\x02)");
+          number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
+          d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
+          number(players_.entry(victimIndex).Deaths), "\x02)");
   return deathResult(victim, std::move(announcement), settings_.teamkills);
 }
 
@@ -256,9 +256,9 @@ std::string_view MatchEvents::turretKill(const EventLine& line) {
   const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
-           number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", d.victimColor,
-           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-           number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
+          number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", d.victimColor,
+          victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
+          number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
   return deathResult(victim, std::move(announcement), settings_.envkills);
 }
 
@@ -268,8 +268,9 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
   increment(players_.entry(index).Deaths);
   const std::string score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
-  const std::string_view announcement = say(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
-                                  number(players_.entry(index).Deaths), "\x02) ", line.message());
+  const std::string_view announcement =
+      say(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
+          number(players_.entry(index).Deaths), "\x02) ", line.message());
   return deathResult(ref, std::move(announcement), settings_.envkills);
 }
 
@@ -288,7 +289,7 @@ std::string_view MatchEvents::suicide(const EventLine& line) {
   players_.UpdateGrid(index);
   const std::string_view announcement =
       say(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
-           number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
+          number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
   return deathResult(ref, std::move(announcement), settings_.selfkills);
 }
 
@@ -340,7 +341,7 @@ std::string_view MatchEvents::teamJoin(const EventLine& line) {
   players_.TeamChanged(ref, std::to_string(team));
   if (!settings_.teamchanges) return {};
   return say(kBold, ref.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
-              "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
+             "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
 }
 
 std::string_view MatchEvents::chat(const EventLine& line, bool team) {
@@ -385,7 +386,7 @@ std::string_view MatchEvents::taken(const EventLine& line, bool redFlag) {
   std::string_view result;
   if (settings_.flagmessages) {
     result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has taken ",
-                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
+                 fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   taker = ref.Name;
   guard.start();
@@ -409,7 +410,7 @@ std::string_view MatchEvents::dropped(const EventLine& line, bool redFlag) {
   std::string_view result;
   if (settings_.flagmessages) {
     result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has dropped ",
-                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
+                 fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   dropper = ref.Name;
   guard.start();
@@ -450,7 +451,7 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
     sounds_.fill(1, redFlag ? "tfc_blue_captured.wav" : "tfc_red_captured.wav", 500);
   }
   return say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x02\x03 ",
-              fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
+             fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
 }
 
 std::string_view MatchEvents::redFlagCaptured(const EventLine& line) {
@@ -478,7 +479,8 @@ std::string_view MatchEvents::flagReturned(const EventLine& line) {
 }
 
 std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
-                               std::string_view label, std::string_view closing, bool announce) {
+                                    std::string_view label, std::string_view closing,
+                                    bool announce) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).*counter);
@@ -486,7 +488,7 @@ std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerT
   players_.UpdateGrid(index);
   if (!announce) return {};
   return say(kBold, color, ref.Name, "\x02\x03 (", score, label,
-              number(players_.entry(index).*counter), closing);
+             number(players_.entry(index).*counter), closing);
 }
 
 std::string_view MatchEvents::flagDefend(const EventLine& line) {

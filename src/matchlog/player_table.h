@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "matchlog/player_grid.h"
-#include "platform/hashed_rows.h"
 #include "matchlog/server_picture.h"
+#include "platform/hashed_rows.h"
 
 namespace matchlog {
 

@@ -23,7 +23,6 @@ std::int32_t leadingNumber(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-
 }  // namespace
 
 std::string playerCountText(const matchlog::MatchLog& log) {
@@ -114,11 +113,10 @@ void Announcer::MinTimer() {
 
 std::string Announcer::teamLine() const {
   const matchlog::ServerPicture& server = log_.server;
-  return matchlog::joinParts(server.ServerName, " ", server.MissionName, " (", server.MissionType,
-                             "): ", server.TeamNames[1], " ",
-                             matchlog::NumberText(log_.match.teamScore(1)), " - ",
-                             server.TeamNames[2], " ",
-                             matchlog::NumberText(log_.match.teamScore(2)));
+  return matchlog::joinParts(
+      server.ServerName, " ", server.MissionName, " (", server.MissionType,
+      "): ", server.TeamNames[1], " ", matchlog::NumberText(log_.match.teamScore(1)), " - ",
+      server.TeamNames[2], " ", matchlog::NumberText(log_.match.teamScore(2)));
 }
 
 std::string Announcer::scoreTopic() const {

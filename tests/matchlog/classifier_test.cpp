@@ -22,9 +22,9 @@ struct RecordingHandlers final : EventHandlers {
                     std::string(line.text));
     return result;
   }
-#define VEXMOOR_RECORD(method, kind)                   \
+#define VEXMOOR_RECORD(method, kind)                        \
   std::string_view method(const EventLine& line) override { \
-    return record(kind, line);                         \
+    return record(kind, line);                              \
   }
   VEXMOOR_RECORD(chatter, "chatter")
   VEXMOOR_RECORD(teamChatter, "teamchatter")
