@@ -194,14 +194,15 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
                                     int victimIndex) {
   DaddlerType& killer = players_.entry(killerIndex);
   DaddlerType& victim = players_.entry(victimIndex);
-  Duel d{TeamColor(killer.Team), TeamColor(victim.Team), {}, {}};
+  const std::string_view killerColor = TeamColor(killer.Team);
+  const std::string_view victimColor = TeamColor(victim.Team);
   increment(killer.*killerCounter);
   increment(victim.Deaths);
-  d.victimScore = players_.UpdateScore(victimIndex);
-  d.killerScore = players_.UpdateScore(killerIndex);
+  const ScoreText victimScore = players_.UpdateScore(victimIndex);
+  const ScoreText killerScore = players_.UpdateScore(killerIndex);
   players_.UpdateGrid(victimIndex);
   players_.UpdateGrid(killerIndex);
-  return d;
+  return {killerColor, victimColor, killerScore, victimScore};
 }
 
 std::string_view MatchEvents::kill(const EventLine& line) {
@@ -266,7 +267,7 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Deaths);
-  const std::string score = players_.UpdateScore(index);
+  const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   const std::string_view announcement =
       say(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
@@ -285,7 +286,7 @@ std::string_view MatchEvents::suicide(const EventLine& line) {
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Suicides);
-  const std::string score = players_.UpdateScore(index);
+  const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   const std::string_view announcement =
       say(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
@@ -470,7 +471,7 @@ std::string_view MatchEvents::flagReturned(const EventLine& line) {
   }
   const auto [ref, index] = findOrAdd(line.text);
   increment(players_.entry(index).FlagReturns);
-  const std::string score = players_.UpdateScore(index);
+  const ScoreText score = players_.UpdateScore(index);
   const NumberText returns = number(players_.entry(index).FlagReturns);
   players_.UpdateGrid(index);
   if (!settings_.flagmessages) return {};
@@ -484,7 +485,7 @@ std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerT
   const auto [ref, index] = findOrAdd(line.text);
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).*counter);
-  const std::string score = players_.UpdateScore(index);
+  const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!announce) return {};
   return say(kBold, color, ref.Name, "\x02\x03 (", score, label,
@@ -526,7 +527,7 @@ std::string_view MatchEvents::generator(const EventLine& line) {
   const std::string_view label = destroyed ? "GK:\x02" : repaired ? "GR:\x02" : "GD:\x02";
   increment(*counter);
   const NumberText value = number(*counter);
-  const std::string score = players_.UpdateScore(index);
+  const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!settings_.generator) return {};
   return say(kBold, color, ref.Name, "\x02\x03 (", score, " ", label, value, "\x02)",

@@ -74,8 +74,8 @@ class MatchEvents final : public EventHandlers {
   struct Duel {
     std::string_view killerColor;  // static texts: they stay whatever the teams become
     std::string_view victimColor;
-    std::string killerScore;
-    std::string victimScore;
+    ScoreText killerScore;
+    ScoreText victimScore;
   };
   Duel duel(int killerIndex, std::int32_t DaddlerType::*killerCounter, int victimIndex);
   // The announcement of a death, unless the dead player's flag drop takes its place.

@@ -225,7 +225,13 @@ int PlayerTable::parsePlayer(std::string_view text, PlayerRecord& ref) {
   return index;
 }
 
-std::string PlayerTable::UpdateScore(int index) {
+ScoreText::ScoreText(std::int32_t total) : text_{'S', ':', '\x02'} {
+  char* end = std::to_chars(text_ + 3, text_ + sizeof text_ - 1, total).ptr;
+  *end++ = '\x02';
+  size_ = static_cast<std::size_t>(end - text_);
+}
+
+ScoreText PlayerTable::UpdateScore(int index) {
   DaddlerType& e = entries_[index];
   const std::int64_t offense = std::max<std::int64_t>(std::int64_t{e.Kills} - e.Deaths, 0) -
                                e.Suicides + e.EscortAssists - e.TeamKillCount +
@@ -234,10 +240,7 @@ std::string PlayerTable::UpdateScore(int index) {
                                e.FlagReturns + e.FlagDefends + e.GenRepairs;
   e.Offense = saturate(offense);
   e.Defense = saturate(defense);
-  char score[24] = "S:\x02";
-  char* end = std::to_chars(score + 3, score + sizeof score - 1, e.total()).ptr;
-  *end++ = '\x02';
-  return std::string(score, end);
+  return ScoreText(e.total());
 }
 
 void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {

@@ -74,6 +74,20 @@ struct PlayerRecord {
   std::string Status;
 };
 
+// A player's score as the announcements show it, "S:\x02" total "\x02", made without the heap.
+class ScoreText {
+ public:
+  explicit ScoreText(std::int32_t total);
+  operator std::string_view() const { return {text_, size_}; }
+  friend bool operator==(const ScoreText& score, std::string_view text) {
+    return std::string_view(score) == text;
+  }
+
+ private:
+  char text_[16];  // the marks and up to eleven characters of the number
+  std::size_t size_;
+};
+
 // Counters saturate at the 32-bit limits instead of overflowing.
 void increment(std::int32_t& counter);
 
@@ -121,7 +135,7 @@ class PlayerTable {
   // none). A later DaddlerPosition(ref, true) of a found reference would find the same entry.
   int parsePlayer(std::string_view text, PlayerRecord& ref);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
-  std::string UpdateScore(int index);
+  ScoreText UpdateScore(int index);
   // Puts the player into team, moving its grid row.
   void TeamChanged(const PlayerRecord& ref, std::string_view team);
 
