@@ -56,10 +56,8 @@ void LineAssembler::EvaluateLine(std::string_view chunk) {
   }
   if (chunk.empty()) return checkChunkEnd();
 
-  // Most chunks hold neither a NUL nor a quote; their segments then need no search for them.
-  const ChunkContent content{std::memchr(chunk.data(), '\0', chunk.size()) != nullptr,
-                             std::memchr(chunk.data(), '"', chunk.size()) != nullptr,
-                             std::memchr(chunk.data(), '$', chunk.size()) != nullptr};
+  // Most lines hold neither a NUL nor a quote nor a dollar; they then need no search for them.
+  ChunkContent content{NextByte(chunk, '\0'), NextByte(chunk, '"'), NextByte(chunk, '$')};
   for (;;) {
     const void* cr = std::memchr(chunk.data(), kCr, chunk.size());
     if (!cr) {
@@ -74,16 +72,32 @@ void LineAssembler::EvaluateLine(std::string_view chunk) {
   checkChunkEnd();
 }
 
-void LineAssembler::addSegment(std::string_view segment, bool lineEnded,
-                               const ChunkContent& content) {
-  if (content.mayHoldNul) {
+LineAssembler::NextByte::NextByte(std::string_view chunk, char byte)
+    : end_(chunk.data() + chunk.size()), byte_(byte) {
+  findFrom(chunk.data());
+}
+
+bool LineAssembler::NextByte::mayBeIn(std::string_view segment) {
+  if (at_ < segment.data()) findFrom(segment.data());
+  return at_ < segment.data() + segment.size();
+}
+
+void LineAssembler::NextByte::findFrom(const char* from) {
+  const void* hit = std::memchr(from, byte_, static_cast<std::size_t>(end_ - from));
+  at_ = hit ? static_cast<const char*>(hit) : end_;
+}
+
+void LineAssembler::addSegment(std::string_view segment, bool lineEnded, ChunkContent& content) {
+  if (content.nul.mayBeIn(segment)) {
     if (const void* nul = std::memchr(segment.data(), '\0', segment.size())) {
       segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
     }
   }
-  const bool shown = !flags_.EchoDisabled && !(content.mayHoldQuote && holdsEchoCommand(segment));
+  const bool shown =
+      !flags_.EchoDisabled && !(content.quote.mayBeIn(segment) && holdsEchoCommand(segment));
   if (shown) {
-    if (content.mayHoldDollar && segment.find(kServerPassword) != std::string_view::npos) {
+    if (content.dollar.mayBeIn(segment) &&
+        segment.find(kServerPassword) != std::string_view::npos) {
       display_.appendToLast(masked(segment));
     } else {
       display_.appendToLast(segment);

@@ -28,12 +28,26 @@ class LineAssembler {
   const std::string& pendingLine() const { return PendingLine; }
 
  private:
-  struct ChunkContent {
-    bool mayHoldNul;
-    bool mayHoldQuote;
-    bool mayHoldDollar;
+  // Where a byte next stands in the chunk, so that the segments before it need no search for
+  // it; it is looked for again only once a segment has passed it.
+  class NextByte {
+   public:
+    NextByte(std::string_view chunk, char byte);
+    // Whether the segment, a later part of the chunk than any asked about before, may hold it.
+    bool mayBeIn(std::string_view segment);
+
+   private:
+    void findFrom(const char* from);
+    const char* at_;
+    const char* end_;
+    char byte_;
   };
-  void addSegment(std::string_view segment, bool lineEnded, const ChunkContent& content);
+  struct ChunkContent {
+    NextByte nul;
+    NextByte quote;
+    NextByte dollar;
+  };
+  void addSegment(std::string_view segment, bool lineEnded, ChunkContent& content);
   void checkChunkEnd();
 
   ConsoleDisplay& display_;

@@ -88,6 +88,14 @@ const Case kCases[] = {
      {"$Host::Password = \"hunter2\";\r\n"},
      {"$Host::Password = \"hunter2\";"},
      {"$Host::Password = ****", ""}},
+    {"nul_quote_and_dollar_found_again_in_later_lines_of_a_chunk",
+     {},
+     {"a" + kNul + "b\r\nsay \"hi\" $5\r\nc" + kNul +
+      "d\r\n"
+      "echo(\"+1234567890+Server+:\"@$Host::Name);\r\n$Host::Password = \"x\";\r\n"},
+     {"a", "say \"hi\" $5", "c", "echo(\"+1234567890+Server+:\"@$Host::Name);",
+      "$Host::Password = \"x\";"},
+     {"a", "say \"hi\" $5", "c", "$Host::Password = ****", ""}},
     {"echo_disabled_shows_nothing",
      with(&SessionFlags::EchoDisabled),
      {"a\r\nb\r\n"},
