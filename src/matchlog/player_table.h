@@ -2,12 +2,10 @@
 // the three player grids that show it. Players are found by their console client id.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "matchlog/player_grid.h"
