@@ -266,13 +266,13 @@ class EventMatcher {
     const std::uint32_t key = load32(data + space + 1);
     const Slot& slot = slots_[slotOf(key)];
     if (slot.key != key || slot.bucket < 0) return;
+    // The eight bytes after the key, read once for all candidates when the line holds them.
+    const bool hasNext = space + kTailMin + 8 <= text.size();
+    const std::uint64_t next = hasNext ? load64(data + space + kTailMin) : 0;
     for (const Candidate& c : buckets_[slot.bucket]) {
       if (c.row >= best) return;
+      if (hasNext && ((next ^ c.next) & c.nextMask) != 0) continue;
       if (space < c.head || space - c.head + c.pattern.size() > text.size()) continue;
-      if (space + kTailMin + 8 <= text.size() &&
-          ((load64(data + space + kTailMin) ^ c.next) & c.nextMask) != 0) {
-        continue;
-      }
       if (std::memcmp(data + space - c.head, c.pattern.data(), c.pattern.size()) != 0) continue;
       best = c.row;
       return;
