@@ -13,9 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "irc/irc_line.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/manual_clock.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -126,29 +125,6 @@ constexpr Case kCases[] = {
     {"BM_FeedClient", "fed to TIRCClient"},
 };
 
-// Lines per second of each benchmark: the median when it ran with repetitions.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate == run.counters.end()) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Iteration) {
-        if (!medians.contains(name)) rates[name] = rate->second.value;
-      } else if (run.aggregate_name == "median") {
-        rates[name] = rate->second.value;
-        medians.insert(name);
-      }
-    }
-  }
-  std::map<std::string, double> rates;
-
- private:
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +135,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  RateReporter reporter;
+  bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

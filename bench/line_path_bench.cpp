@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "generated_log.h"
 #include "matchlog/match_log.h"
 #include "platform/testing/manual_clock.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -224,18 +224,6 @@ void BM_FindRowByPlainScan(benchmark::State& state) {
 }
 BENCHMARK(BM_FindRowByPlainScan)->Unit(benchmark::kMillisecond);
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second.value;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 // Lines that match no event must cost no heap allocation once the path is warm.
 bool checkAllocations() {
   const bench::MatchLog generated = bench::generateMatchLog(20'000, 1.0);
@@ -267,7 +255,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--check") return checkAllocations() ? 0 : 1;
 
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
+  bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

@@ -32,11 +32,6 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-template <typename... Parts>
-std::string join(const Parts&... parts) {
-  return joinParts(parts...);
-}
-
 // "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_".
 std::string statisticsLine(std::string_view colour, const DaddlerType& e) {
   std::string line(colour);
@@ -97,7 +92,7 @@ std::string_view MatchEvents::deathResult(const PlayerRecord& victim, std::strin
 void MatchEvents::MissionLoaded(std::string_view name) {
   server_.MissionName = name;
   match_.CaptureValue = 100;
-  if (!name.empty() && settings_.sounds) sounds_.fill(1, join("tfc_", name, ".wav"), 500);
+  if (!name.empty() && settings_.sounds) sounds_.fill(1, joinParts("tfc_", name, ".wav"), 500);
   timers_.MapChanged->setInterval(15000);
   timers_.MapChanged->restart();
   notifyStatus();
@@ -150,15 +145,15 @@ void MatchEvents::BuildFinalScore() {
   std::vector<std::string>& lines = match_.StatLines;
   lines.clear();
   lines.push_back(
-      join("\x02"
-           "Final Score ",
-           server_.MissionName, " (", server_.MissionType,
-           ")\x02: \x03"
-           "0,02",
-           teamName(1), "\x03 \x02", number(match_.teamScore(1)),
-           "\x02 - \x03"
-           "0,04",
-           teamName(2), "\x03 \x02", number(match_.teamScore(2)), "\x02"));
+      joinParts("\x02"
+                "Final Score ",
+                server_.MissionName, " (", server_.MissionType,
+                ")\x02: \x03"
+                "0,02",
+                teamName(1), "\x03 \x02", number(match_.teamScore(1)),
+                "\x02 - \x03"
+                "0,04",
+                teamName(2), "\x03 \x02", number(match_.teamScore(2)), "\x02"));
 
   if (players_.DaddlerCount() > 0) {
     const std::string separator =
@@ -444,7 +439,7 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   (redFlag ? timers_.TimerRedFlag : timers_.TimerBlueFlag)->stop();
   match_.ScoreChanged = true;
   const std::int32_t captures = players_.entry(index).Captures;
-  const std::string times = captures >= 2 ? join("\x02", number(captures), "\x02 times.")
+  const std::string times = captures >= 2 ? joinParts("\x02", number(captures), "\x02 times.")
                                           : std::string(
                                                 "for the \x02"
                                                 "first\x02 time.");
@@ -552,8 +547,9 @@ std::string_view MatchEvents::spawnMap(const EventLine& line) {
     BuildFinalScore();
     players_.ResetDaddlers(false);
   }
-  match_.LastResult = join(server_.MissionName, ": ", teamName(1), " ", number(match_.teamScore(1)),
-                           " - ", teamName(2), " ", number(match_.teamScore(2)));
+  match_.LastResult =
+      joinParts(server_.MissionName, ": ", teamName(1), " ", number(match_.teamScore(1)), " - ",
+                teamName(2), " ", number(match_.teamScore(2)));
   ResetMatch();
   MissionLoaded(textAfterColon(line.text));
   if (missionQueryWanted) missionQueryWanted();
