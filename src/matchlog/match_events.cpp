@@ -1,7 +1,5 @@
 #include "matchlog/match_events.h"
 
-#include <cstdio>
-
 #include "matchlog/event_text.h"
 
 namespace matchlog {
@@ -43,9 +41,11 @@ std::string statisticsLine(std::string_view colour, const DaddlerType& e) {
                                  e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
                                  e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
   for (std::int32_t value : values) {
-    char cell[16];
-    std::snprintf(cell, sizeof cell, "|%3d", static_cast<int>(value));
-    line += cell;
+    const NumberText digits(value);
+    const std::string_view text = digits;
+    line += '|';
+    if (text.size() < 3) line.append(3 - text.size(), ' ');
+    line += text;
   }
   line += "|\x03";
   for (char& c : line) {

@@ -336,6 +336,20 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
   EXPECT_TRUE(log.timers.MapChanged->isRunning());
 }
 
+TEST_F(Match, final_lines_pad_numbers_to_three_and_let_wider_ones_through) {
+  DaddlerType& alpha = log.players.entry(1);
+  alpha.Kills = 1234;
+  alpha.Deaths = 7;
+  alpha.TeamKillCount = 2000;
+  alpha.Suicides = 45;
+  alpha.Captures = 100;
+  alpha.Offense = -518;
+  parse("LOG: game over");
+  EXPECT_EQ(log.match.StatLines[3],
+            ircText("{C}0,02Alpha_________________________|-518|-518|__0|100|1234|__0|__7|"
+                    "2000|_45|__0|__0|__0|__0|__0|__0|__0|{C}"));
+}
+
 TEST_F(Match, with_no_players_the_final_lines_are_the_score_alone) {
   log.players.ResetDaddlers(true);
   parse("LOG: game over");
