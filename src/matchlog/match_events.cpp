@@ -23,6 +23,10 @@ NumberText number(std::int32_t value) {
   return NumberText(value);
 }
 
+std::string_view teamCode(int team) {
+  return team == 1 ? kBlueTeam : team == 2 ? kRedTeam : kObserverTeam;
+}
+
 std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = std::int64_t{a} + b;
   if (sum > INT32_MAX) return INT32_MAX;
@@ -70,17 +74,13 @@ void MatchEvents::notifyStatus() {
   if (statusChanged) statusChanged();
 }
 
-MatchEvents::Found MatchEvents::findOrAdd(std::string_view text) {
-  Found found;
-  found.index = added(found.ref, players_.parsePlayer(text, found.ref));
-  return found;
+NamedPlayer MatchEvents::findOrAdd(std::string_view text) {
+  NamedPlayer player = players_.lookUp(text);
+  players_.addIfNew(player);
+  return player;
 }
 
-int MatchEvents::added(const PlayerRecord& ref, int found) {
-  return found > 0 ? found : players_.DaddlerPosition(ref, true);
-}
-
-std::string_view MatchEvents::deathResult(const PlayerRecord& victim, std::string_view announcement,
+std::string_view MatchEvents::deathResult(const NamedPlayer& victim, std::string_view announcement,
                                           bool announce) {
   const std::string_view dropped = CarrierDropped(victim, announcement);
   if (!dropped.empty()) return dropped;
@@ -114,7 +114,7 @@ void MatchEvents::ResetMatch() {
   match_.MatchMinutes = 0;
 }
 
-std::string_view MatchEvents::CarrierDropped(const PlayerRecord& ref, std::string_view text) {
+std::string_view MatchEvents::CarrierDropped(const NamedPlayer& player, std::string_view text) {
   // The text may be the announcement itself: the whole is written aside, then takes its place.
   const auto sayBefore = [&](const auto&... parts) {
     spare_.clear();
@@ -122,18 +122,18 @@ std::string_view MatchEvents::CarrierDropped(const PlayerRecord& ref, std::strin
     announcement_.swap(spare_);
     return std::string_view(announcement_);
   };
-  if (!match_.RedFlagCarrier.empty() && match_.RedFlagCarrier == ref.ClientId) {
+  if (!match_.RedFlagCarrier.empty() && match_.RedFlagCarrier == player.ClientId) {
     timers_.TimerRedFlag->start();
     match_.RedFlagCarrier.clear();
-    match_.RedFlagDropper = ref.Name;
-    return sayBefore(kBlueBold, ref.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
+    match_.RedFlagDropper = player.Name;
+    return sayBefore(kBlueBold, player.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
                      "'s flag\x02\x03. ");
   }
-  if (!match_.BlueFlagCarrier.empty() && match_.BlueFlagCarrier == ref.ClientId) {
+  if (!match_.BlueFlagCarrier.empty() && match_.BlueFlagCarrier == player.ClientId) {
     timers_.TimerBlueFlag->start();
     match_.BlueFlagCarrier.clear();
-    match_.BlueFlagDropper = ref.Name;
-    return sayBefore(kRedBold, ref.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
+    match_.BlueFlagDropper = player.Name;
+    return sayBefore(kRedBold, player.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
                      "'s flag\x02\x03. ");
   }
   return {};
@@ -201,73 +201,68 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
 }
 
 std::string_view MatchEvents::kill(const EventLine& line) {
-  PlayerRecord victim;
-  const int victimFound = players_.parsePlayer(line.text, victim);
-  PlayerRecord killer;
+  NamedPlayer victim = players_.lookUp(line.text);
+  NamedPlayer killer;
+  PlayerRecord driver;
   std::string_view weapon;
-  int killerIndex;
   if (line.rowIndex == kVehicleKillRow) {
     // The driver is known by the text after "controlled by" and named as the table names it.
-    killer = vehicleDriverReference(line.text);
-    killerIndex = players_.DaddlerPosition(killer, true);
-    killer.Name = players_.entry(killerIndex).Name;
+    driver = vehicleDriverReference(line.text);
+    killer = players_.named(players_.DaddlerPosition(driver, true), driver.ClientId);
     weapon = "vehicle";
   } else {
     weapon = weaponWord(line.text);
-    killerIndex = added(killer, players_.parsePlayer(killerText(line.text), killer));
+    killer = findOrAdd(killerText(line.text));
   }
-  const int victimIndex = added(victim, victimFound);
-  const Duel d = duel(killerIndex, &DaddlerType::Kills, victimIndex);
+  players_.addIfNew(victim);
+  const Duel d = duel(killer.index, &DaddlerType::Kills, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
-          number(players_.entry(killerIndex).Kills), "\x02) killed \x02", d.victimColor,
+          number(players_.entry(killer.index).Kills), "\x02) killed \x02", d.victimColor,
           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-          number(players_.entry(victimIndex).Deaths), "\x02) with ", weaponPhrase(weapon));
+          number(players_.entry(victim.index).Deaths), "\x02) with ", weaponPhrase(weapon));
   return deathResult(victim, std::move(announcement), settings_.enemykills);
 }
 
 std::string_view MatchEvents::teamKill(const EventLine& line) {
-  PlayerRecord victim;
-  PlayerRecord killer;
-  const int victimFound = players_.parsePlayer(line.text, victim);
-  const int killerFound = players_.parsePlayer(teamKillerText(line.text), killer);
-  const int victimIndex = added(victim, victimFound);
-  const int killerIndex = added(killer, killerFound);
-  const Duel d = duel(killerIndex, &DaddlerType::TeamKillCount, victimIndex);
+  NamedPlayer victim = players_.lookUp(line.text);
+  NamedPlayer killer = players_.lookUp(teamKillerText(line.text));
+  players_.addIfNew(victim);
+  players_.addIfNew(killer);
+  const Duel d = duel(killer.index, &DaddlerType::TeamKillCount, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
-          number(players_.entry(killerIndex).TeamKillCount), "\x02)", line.message(), kBold,
+          number(players_.entry(killer.index).TeamKillCount), "\x02)", line.message(), kBold,
           d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
-          number(players_.entry(victimIndex).Deaths), "\x02)");
+          number(players_.entry(victim.index).Deaths), "\x02)");
   return deathResult(victim, std::move(announcement), settings_.teamkills);
 }
 
 std::string_view MatchEvents::turretKill(const EventLine& line) {
-  PlayerRecord victim;
-  PlayerRecord killer;
-  const int victimFound = players_.parsePlayer(line.text, victim);
-  const int killerFound = players_.parsePlayer(turretKillerText(line.text), killer);
-  const int victimIndex = added(victim, victimFound);
-  const int killerIndex = added(killer, killerFound);
-  const Duel d = duel(killerIndex, &DaddlerType::TurretKills, victimIndex);
+  NamedPlayer victim = players_.lookUp(line.text);
+  NamedPlayer killer = players_.lookUp(turretKillerText(line.text));
+  players_.addIfNew(victim);
+  players_.addIfNew(killer);
+  const Duel d = duel(killer.index, &DaddlerType::TurretKills, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
-          number(players_.entry(killerIndex).TurretKills), "\x02) killed \x02", d.victimColor,
+          number(players_.entry(killer.index).TurretKills), "\x02) killed \x02", d.victimColor,
           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-          number(players_.entry(victimIndex).Deaths), "\x02) ", line.message());
+          number(players_.entry(victim.index).Deaths), "\x02) ", line.message());
   return deathResult(victim, std::move(announcement), settings_.envkills);
 }
 
 std::string_view MatchEvents::envKill(const EventLine& line) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Deaths);
   const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   const std::string_view announcement =
-      say(kBold, color, ref.Name, "\x02\x03 (", score, " D:\x02",
+      say(kBold, color, player.Name, "\x02\x03 (", score, " D:\x02",
           number(players_.entry(index).Deaths), "\x02) ", line.message());
-  return deathResult(ref, std::move(announcement), settings_.envkills);
+  return deathResult(player, std::move(announcement), settings_.envkills);
 }
 
 std::string_view MatchEvents::death(const EventLine& line) {
@@ -278,41 +273,48 @@ std::string_view MatchEvents::death(const EventLine& line) {
 }
 
 std::string_view MatchEvents::suicide(const EventLine& line) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Suicides);
   const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   const std::string_view announcement =
-      say(kBold, color, ref.Name, "\x03\x02 (", score, " SK:\x02",
+      say(kBold, color, player.Name, "\x03\x02 (", score, " SK:\x02",
           number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
-  return deathResult(ref, std::move(announcement), settings_.selfkills);
+  return deathResult(player, std::move(announcement), settings_.selfkills);
 }
 
 // ---- Joins, leaves, team changes, chat
 
 std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);  // the team being left
   const std::string_view tagEnd = "\x03\x02 ";
   const bool quiet = timers_.OutputStatString->isRunning();
   std::string_view announcement;
   bool announce = false;
+  NamedPlayer departing = player;
+  std::string departedName;
   if (line.rowIndex == kDisconnectRow) {
-    players_.DropDaddler(ref);
-    announcement = say(kBold, color, ref.Name, tagEnd, line.message(), " (P:\x02",
+    // The entry's texts go with it: its name is kept for the announcement.
+    departedName = player.Name;
+    departing.Name = departedName;
+    players_.dropEntry(index);
+    announcement = say(kBold, color, departing.Name, tagEnd, line.message(), " (P:\x02",
                        number(players_.DaddlerCount()), "\x02)");
     announce = settings_.joinsdisc && !quiet;
   } else {
     const bool toObserver = line.rowIndex == kObserverModeRow;
     const int team = toObserver ? 0 : (line.rowIndex == kSwitchToTeam1Row ? 1 : 2);
-    players_.TeamChanged(ref, std::to_string(team));
-    announcement = toObserver ? say(kBold, color, ref.Name, tagEnd, line.message())
-                              : say(kBold, color, ref.Name, tagEnd,
+    players_.moveToTeam(index, player.Name, teamCode(team));
+    announcement = toObserver ? say(kBold, color, player.Name, tagEnd, line.message())
+                              : say(kBold, color, player.Name, tagEnd,
                                     fillMessage(line.message(), teamName(team)));
     announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
   }
-  return deathResult(ref, std::move(announcement), announce);
+  return deathResult(departing, std::move(announcement), announce);
 }
 
 std::string_view MatchEvents::gameEntered(const EventLine& line) {
@@ -332,16 +334,18 @@ std::string_view MatchEvents::cDrop(const EventLine& line) {
 }
 
 std::string_view MatchEvents::teamJoin(const EventLine& line) {
-  const PlayerRecord ref = players_.ParsePlayer(line.text);
+  NamedPlayer player = players_.lookUp(line.text);
   const int team = line.pattern()[13] - '0';
-  players_.TeamChanged(ref, std::to_string(team));
+  players_.addIfNew(player);
+  players_.moveToTeam(player.index, player.Name, teamCode(team));
   if (!settings_.teamchanges) return {};
-  return say(kBold, ref.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
+  return say(kBold, player.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
              "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
 }
 
 std::string_view MatchEvents::chat(const EventLine& line, bool team) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);
   const bool canned = line.pattern().find("_canned_") != std::string_view::npos;
   const std::string_view said = chatText(line.text, line.pattern());
@@ -354,7 +358,7 @@ std::string_view MatchEvents::chat(const EventLine& line, bool team) {
   }
   if (!announce) return {};
   const std::string_view announcement =
-      say(kBold, color, ref.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
+      say(kBold, color, player.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
   const bool repeated = announcement == match_.LastChat;
   match_.LastChat = announcement;
   return repeated ? std::string_view() : announcement;
@@ -371,20 +375,23 @@ std::string_view MatchEvents::teamChatter(const EventLine& line) {
 // ---- Flags, generators, the match
 
 std::string_view MatchEvents::taken(const EventLine& line, bool redFlag) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view carrierTeam = redFlag ? kBlueTeam : kRedTeam;
-  if (players_.entry(index).Team != carrierTeam) players_.TeamChanged(ref, carrierTeam);
+  if (players_.entry(index).Team != carrierTeam) {
+    players_.moveToTeam(index, player.Name, carrierTeam);
+  }
   std::string& carrier = redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier;
   std::string& taker = redFlag ? match_.RedFlagTaker : match_.BlueFlagTaker;
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
-  carrier = ref.ClientId;
-  if (ref.Name == taker && guard.isRunning()) return {};
+  carrier = player.ClientId;
+  if (player.Name == taker && guard.isRunning()) return {};
   std::string_view result;
   if (settings_.flagmessages) {
-    result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has taken ",
+    result = say(redFlag ? kBlueBold : kRedBold, player.Name, "\x03\x02 has taken ",
                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
-  taker = ref.Name;
+  taker = player.Name;
   guard.start();
   return result;
 }
@@ -398,17 +405,17 @@ std::string_view MatchEvents::blueTaken(const EventLine& line) {
 }
 
 std::string_view MatchEvents::dropped(const EventLine& line, bool redFlag) {
-  const PlayerRecord ref = players_.ParsePlayer(line.text);
+  const NamedPlayer player = players_.lookUp(line.text);
   std::string& dropper = redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper;
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
   (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
-  if (ref.Name == dropper && guard.isRunning()) return {};
+  if (player.Name == dropper && guard.isRunning()) return {};
   std::string_view result;
   if (settings_.flagmessages) {
-    result = say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x03\x02 has dropped ",
+    result = say(redFlag ? kBlueBold : kRedBold, player.Name, "\x03\x02 has dropped ",
                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
-  dropper = ref.Name;
+  dropper = player.Name;
   guard.start();
   return result;
 }
@@ -423,9 +430,10 @@ std::string_view MatchEvents::blueDropped(const EventLine& line) {
 
 std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   const int team = redFlag ? 1 : 2;
-  const auto [ref, index] = findOrAdd(line.text);
-  if (players_.entry(index).Team != std::to_string(team)) {
-    players_.TeamChanged(ref, std::to_string(team));
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
+  if (players_.entry(index).Team != teamCode(team)) {
+    players_.moveToTeam(index, player.Name, teamCode(team));
   }
   match_.TeamCapturePoints[team] =
       saturatingAdd(match_.TeamCapturePoints[team], match_.CaptureValue);
@@ -446,7 +454,7 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   if (settings_.sounds) {
     sounds_.fill(1, redFlag ? "tfc_blue_captured.wav" : "tfc_red_captured.wav", 500);
   }
-  return say(redFlag ? kBlueBold : kRedBold, ref.Name, "\x02\x03 ",
+  return say(redFlag ? kBlueBold : kRedBold, player.Name, "\x02\x03 ",
              fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
 }
 
@@ -464,26 +472,28 @@ std::string_view MatchEvents::flagReturned(const EventLine& line) {
   if (line.pattern().find("(timeout)") != std::string_view::npos) {
     return settings_.flagmessages ? say(filled) : std::string_view();
   }
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   increment(players_.entry(index).FlagReturns);
   const ScoreText score = players_.UpdateScore(index);
   const NumberText returns = number(players_.entry(index).FlagReturns);
   players_.UpdateGrid(index);
   if (!settings_.flagmessages) return {};
-  return say(kBold, TeamColor(players_.entry(index).Team), ref.Name, "\x02\x03 (", score,
+  return say(kBold, TeamColor(players_.entry(index).Team), player.Name, "\x02\x03 (", score,
              " FR:\x02", returns, "\x02) ", filled);
 }
 
 std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
                                     std::string_view label, std::string_view closing,
                                     bool announce) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).*counter);
   const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!announce) return {};
-  return say(kBold, color, ref.Name, "\x02\x03 (", score, label,
+  return say(kBold, color, player.Name, "\x02\x03 (", score, label,
              number(players_.entry(index).*counter), closing);
 }
 
@@ -503,7 +513,8 @@ std::string_view MatchEvents::carrierKill(const EventLine& line) {
 }
 
 std::string_view MatchEvents::flagTouch(const EventLine& line) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string& team = players_.entry(index).Team;
   if (team == kBlueTeam) match_.TeamTouchPoints[1] = saturatingAdd(match_.TeamTouchPoints[1], 1);
   if (team == kRedTeam) match_.TeamTouchPoints[2] = saturatingAdd(match_.TeamTouchPoints[2], 1);
@@ -513,7 +524,8 @@ std::string_view MatchEvents::flagTouch(const EventLine& line) {
 }
 
 std::string_view MatchEvents::generator(const EventLine& line) {
-  const auto [ref, index] = findOrAdd(line.text);
+  const NamedPlayer player = findOrAdd(line.text);
+  const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);
   DaddlerType& e = players_.entry(index);
   const bool destroyed = line.message() == "gendestroy";
@@ -525,7 +537,7 @@ std::string_view MatchEvents::generator(const EventLine& line) {
   const ScoreText score = players_.UpdateScore(index);
   players_.UpdateGrid(index);
   if (!settings_.generator) return {};
-  return say(kBold, color, ref.Name, "\x02\x03 (", score, " ", label, value, "\x02)",
+  return say(kBold, color, player.Name, "\x02\x03 (", score, " ", label, value, "\x02)",
              line.pattern());
 }
 

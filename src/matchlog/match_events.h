@@ -28,7 +28,7 @@ class MatchEvents final : public EventHandlers {
   void ResetMatch();
   // The dead or departing player dropped the flag it carried: the flag-drop text with the
   // announcement after it, or empty when the player carried none. Valid until the next event.
-  std::string_view CarrierDropped(const PlayerRecord& ref, std::string_view text);
+  std::string_view CarrierDropped(const NamedPlayer& player, std::string_view text);
   void BuildFinalScore();
 
   std::function<void()> statusChanged;       // scores, mission or players changed
@@ -61,14 +61,8 @@ class MatchEvents final : public EventHandlers {
   std::string_view teamJoin(const EventLine& line) override;
 
  private:
-  struct Found {
-    PlayerRecord ref;
-    int index = 0;
-  };
   // A player named by text, found or added.
-  Found findOrAdd(std::string_view text);
-  // The entry of a parsed reference: the one ParsePlayer found, else the one added for it.
-  int added(const PlayerRecord& ref, int found);
+  NamedPlayer findOrAdd(std::string_view text);
   // A kill's bookkeeping: the killer's counter and the victim's death, both scores and rows;
   // the colours are those of the teams before the line.
   struct Duel {
@@ -79,7 +73,7 @@ class MatchEvents final : public EventHandlers {
   };
   Duel duel(int killerIndex, std::int32_t DaddlerType::*killerCounter, int victimIndex);
   // The announcement of a death, unless the dead player's flag drop takes its place.
-  std::string_view deathResult(const PlayerRecord& victim, std::string_view announcement,
+  std::string_view deathResult(const NamedPlayer& victim, std::string_view announcement,
                                bool announce);
   std::string_view taken(const EventLine& line, bool redFlag);
   std::string_view dropped(const EventLine& line, bool redFlag);

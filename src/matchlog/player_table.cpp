@@ -192,7 +192,10 @@ void PlayerTable::AddDaddler(const PlayerRecord& ref) {
 }
 
 void PlayerTable::DropDaddler(const PlayerRecord& ref) {
-  const int index = DaddlerPosition(ref, false);
+  dropEntry(DaddlerPosition(ref, false));
+}
+
+void PlayerTable::dropEntry(int index) {
   if (index == 0) return;
   removeRowOf(index);
   clientIndex_.erase(hashOf(entries_[index].ClientId), index);
@@ -206,23 +209,31 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
 }
 
 PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
+  const NamedPlayer player = lookUp(text);
   PlayerRecord ref;
-  parsePlayer(text, ref);
+  ref.Name = player.Name;
+  ref.ClientId = player.ClientId;
   return ref;
 }
 
-int PlayerTable::parsePlayer(std::string_view text, PlayerRecord& ref) {
-  // The line's texts are looked up in place and copied once, from the table when it has them.
+NamedPlayer PlayerTable::lookUp(std::string_view text) {
   const PlayerMention mention = cutPlayerMention(text);
   const int index = position(mention, false, nullptr);
-  if (index > 0) {
-    ref.Name = entries_[index].Name;
-    ref.ClientId = entries_[index].ClientId;
-  } else {
-    ref.Name = mention.Name;
-    ref.ClientId = mention.ClientId;
+  if (index == 0) return {0, mention.Name, mention.ClientId};
+  return named(index, mention.ClientId);
+}
+
+NamedPlayer PlayerTable::named(int index, std::string_view clientId) const {
+  // Only a placeholder name is ever replaced: its constant outlives the entry's text.
+  std::string_view name = entries_[index].Name;
+  for (std::string_view placeholder : {kUnassigned, kUnknown, kApostrophe}) {
+    if (name == placeholder) name = placeholder;
   }
-  return index;
+  return {index, name, clientId};
+}
+
+void PlayerTable::addIfNew(NamedPlayer& player) {
+  if (player.index == 0) player.index = position({player.Name, player.ClientId}, true, nullptr);
 }
 
 ScoreText::ScoreText(std::int32_t total) : text_{'S', ':', '\x02'} {
@@ -244,11 +255,14 @@ ScoreText PlayerTable::UpdateScore(int index) {
 }
 
 void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {
-  const int index = DaddlerPosition(ref, true);
+  moveToTeam(DaddlerPosition(ref, true), ref.Name, team);
+}
+
+void PlayerTable::moveToTeam(int index, std::string_view name, std::string_view team) {
   DaddlerType& moved = entries_[index];
   if (moved.Team == team) return notifyStatus();
   removeRowOf(index);
-  if (moved.Name == kUnassigned && !isLookupOnlyName(ref.Name)) moved.Name = ref.Name;
+  if (moved.Name == kUnassigned && !isLookupOnlyName(name)) moved.Name = name;
   moved.Team = team;
   if (index > 0) {
     if (PlayerGrid* grid = gridOfTeam(team)) fillRow(*grid, grid->appendRow(), moved, false);

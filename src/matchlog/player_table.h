@@ -102,6 +102,16 @@ struct PlayerMention {
 };
 PlayerMention cutPlayerMention(std::string_view text);
 
+// A player named in a line as the table knows it: its entry (0 for none), its name (the line's
+// when it has no entry) and its client id. The texts view the line, the entry or a placeholder
+// constant, so they stay valid while no entry is dropped and the table is neither sorted nor
+// reset; an entry renamed meanwhile held a placeholder, whose constant the view keeps.
+struct NamedPlayer {
+  int index = 0;
+  std::string_view Name;
+  std::string_view ClientId;
+};
+
 class PlayerTable {
  public:
   // Entry 0 is the placeholder; live players use 1..kMaxEntries - 1.
@@ -129,13 +139,21 @@ class PlayerTable {
   void DropDaddler(const PlayerRecord& ref);
   // cutPlayerReference, with the table's stored name in place of the line's.
   PlayerRecord ParsePlayer(std::string_view text);
-  // ParsePlayer into ref's Name and ClientId; returns the index of the entry it found (0 for
-  // none). A later DaddlerPosition(ref, true) of a found reference would find the same entry.
-  int parsePlayer(std::string_view text, PlayerRecord& ref);
+  // ParsePlayer without copies.
+  NamedPlayer lookUp(std::string_view text);
+  // The entry at index as a named player with that client id.
+  NamedPlayer named(int index, std::string_view clientId) const;
+  // A player without an entry gets one, as DaddlerPosition(ref, true) would add it; the name
+  // stays as the line gave it.
+  void addIfNew(NamedPlayer& player);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   ScoreText UpdateScore(int index);
   // Puts the player into team, moving its grid row.
   void TeamChanged(const PlayerRecord& ref, std::string_view team);
+  // TeamChanged of the entry at index, named name in the line; entry 0 takes the team too.
+  void moveToTeam(int index, std::string_view name, std::string_view team);
+  // DropDaddler of the entry at index; nothing for 0.
+  void dropEntry(int index);
 
   void ClearDaddlers(bool clearTexts);
   // full: connect, disconnect, the reset button. Otherwise the end of a match: counters are

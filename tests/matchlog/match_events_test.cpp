@@ -74,6 +74,13 @@ const AnnouncementCase kAnnouncements[] = {
      "LOG: Beta (pl 2/cl 12) killed by a vehicle controlled by Alpha (pl 1/cl 11)",
      "{B}{ unknown }{B}{C} (S:{B}1{B} K:{B}1{B}) killed {B}{C}0,04Beta{B}{C} (S:{B}0{B} "
      "D:{B}1{B}) with his front bumper"},
+    // The driver is added as "{ unknown }"; the victim's id is the driver's, so the victim's
+    // name replaces the placeholder before the announcement is written.
+    {"vehicle_kill_whose_victim_renames_the_new_driver",
+     {},
+     "LOG: Delta (pl 4/cl 14) killed by a vehicle controlled by 14",
+     "{B}{ unknown }{B}{C} (S:{B}0{B} K:{B}1{B}) killed {B}Delta{B}{C} (S:{B}0{B} "
+     "D:{B}1{B}) with his front bumper"},
     {"team_kill_by_a_newcomer",
      {},
      "LOG: Beta (pl 2/cl 12) teamkilled by Gamma (pl 3/cl 13) using mortar",
