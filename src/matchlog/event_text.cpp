@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text_search.h"
 
 namespace matchlog {
@@ -98,17 +102,19 @@ std::string_view weaponPhrase(std::string_view word) {
 }
 
 std::string_view suicideMeans(std::string_view text) {
-  // The means stands between the marker's "(" and the line's last character.
+  using platform::containsAnchored;
+  // The means stands between the marker's "(" and the line's last character. The searches
+  // look for the markers' "f", "u" and "(", which are rarer in a line than their spaces.
   auto between = [&](std::string_view marker) {
-    const std::size_t at = text.find(marker);
+    const std::size_t at = platform::findAnchored(text, marker, marker.size() - 1);
     if (at == std::string_view::npos) return std::string_view();
     std::string_view rest = text.substr(at + marker.size());
     if (!rest.empty()) rest.remove_suffix(1);
     return rest;
   };
-  if (text.find(" killed self ") != std::string_view::npos) return between("self (");
-  if (text.find(" committed suicide ") != std::string_view::npos) return between("cide (");
-  if (text.find(" selfkilled ") != std::string_view::npos) return "turret";
+  if (containsAnchored(text, " killed self ", 11)) return between("self (");
+  if (containsAnchored(text, " committed suicide ", 12)) return between("cide (");
+  if (containsAnchored(text, " selfkilled ", 4)) return "turret";
   return {};
 }
 
@@ -117,7 +123,11 @@ std::string_view chatText(std::string_view text, std::string_view pattern) {
     const std::size_t sound = text.rfind('~');
     text = sound == std::string_view::npos ? std::string_view{} : text.substr(0, sound);
   }
-  const std::size_t at = text.find(pattern);
+  // Every chat pattern holds a colon, which is rarer in a line than the space it starts with.
+  const std::size_t colon = pattern.find(':');
+  const std::size_t at = colon == std::string_view::npos
+                             ? text.find(pattern)
+                             : platform::findAnchored(text, pattern, colon);
   return at == std::string_view::npos ? std::string_view() : text.substr(at + pattern.size());
 }
 
@@ -138,15 +148,39 @@ NumberText::NumberText(std::int32_t value)
 
 bool containsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
   if (lowerNeedle.size() > text.size()) return false;
-  for (std::size_t start = 0; start + lowerNeedle.size() <= text.size(); ++start) {
-    std::size_t i = 0;
-    while (i < lowerNeedle.size()) {
-      char c = text[start + i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != lowerNeedle[i]) break;
-      ++i;
+  if (lowerNeedle.empty()) return true;
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto matchesAt = [&](std::size_t start) {
+    for (std::size_t i = 0; i < lowerNeedle.size(); ++i) {
+      if (lower(text[start + i]) != lowerNeedle[i]) return false;
     }
-    if (i == lowerNeedle.size()) return true;
+    return true;
+  };
+  const std::size_t last = text.size() - lowerNeedle.size();  // the last possible start
+  std::size_t start = 0;
+#if defined(__SSE2__)
+  // A letter and its capital differ only in the bit 0x20: with that bit set in 16 bytes at a
+  // time, a compare finds where the needle's first letter stands in either case.
+  const char first = lowerNeedle[0];
+  if (first >= 'a' && first <= 'z') {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i wanted = _mm_set1_epi8(first);
+    for (; start + 16 <= text.size(); start += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), wanted)));
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (at > last) return false;
+        if (matchesAt(at)) return true;
+      }
+    }
+  }
+#endif
+  for (; start <= last; ++start) {
+    if (matchesAt(start)) return true;
   }
   return false;
 }
