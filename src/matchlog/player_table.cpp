@@ -225,10 +225,10 @@ NamedPlayer PlayerTable::lookUp(std::string_view text) {
 
 NamedPlayer PlayerTable::named(int index, std::string_view clientId) const {
   // Only a placeholder name is ever replaced: its constant outlives the entry's text.
-  std::string_view name = entries_[index].Name;
-  for (std::string_view placeholder : {kUnassigned, kUnknown, kApostrophe}) {
-    if (name == placeholder) name = placeholder;
-  }
+  const std::string_view name = entries_[index].Name;
+  if (name == kUnassigned) return {index, kUnassigned, clientId};
+  if (name == kUnknown) return {index, kUnknown, clientId};
+  if (name == kApostrophe) return {index, kApostrophe, clientId};
   return {index, name, clientId};
 }
 
