@@ -117,8 +117,7 @@ void MatchEvents::ResetMatch() {
 std::string_view MatchEvents::CarrierDropped(const NamedPlayer& player, std::string_view text) {
   // The text may be the announcement itself: the whole is written aside, then takes its place.
   const auto sayBefore = [&](const auto&... parts) {
-    spare_.clear();
-    appendParts(spare_, parts..., text);
+    assignParts(spare_, parts..., text);
     announcement_.swap(spare_);
     return std::string_view(announcement_);
   };

@@ -89,8 +89,7 @@ class MatchEvents final : public EventHandlers {
   // The announcement of this event, written into a buffer that every event reuses.
   template <typename... Parts>
   std::string_view say(const Parts&... parts) {
-    announcement_.clear();
-    appendParts(announcement_, parts...);
+    assignParts(announcement_, parts...);
     return announcement_;
   }
 

@@ -42,5 +42,19 @@ const CaseFreeSearch kSearches[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ContainsIgnoringCase, testing::ValuesIn(kSearches),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Parts are copied by size class: every size from none to past the largest class comes out
+// whole, and a text assigned anew keeps nothing of its longer former self.
+TEST(Parts, every_size_is_copied_whole) {
+  std::string assigned(100, '#');
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string part;
+    for (std::size_t i = 0; i < size; ++i) part += static_cast<char>('a' + i % 26);
+    const std::string_view view = part;
+    EXPECT_EQ(joinParts("<", view, ">"), "<" + part + ">") << size;
+    assignParts(assigned, view, "|", view);
+    EXPECT_EQ(assigned, part + "|" + part) << size;
+  }
+}
+
 }  // namespace
 }  // namespace matchlog
