@@ -51,14 +51,14 @@ class NoConsole final : public platform::Link {
   void send(std::string_view) override {}
 };
 
-// The console's line handler, with the clock moving on after each line.
+// The console's line handler, with the clock moving on by a step after each line.
 class ReplayLines final : public console::LineHandler {
  public:
   ReplayLines(console::LineHandler& lines, platform::ManualClock& clock, int stepMs)
       : lines_(lines), clock_(clock), stepMs_(stepMs) {}
   void Investigate(std::string_view line) override {
     lines_.Investigate(line);
-    if (stepMs_ > 0) clock_.advance(stepMs_);  // a step of 0 can bring nothing due
+    clock_.advance(stepMs_);
   }
   void lineEnded() override { lines_.lineEnded(); }
 
@@ -118,7 +118,10 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   console::ReplyDispatcher dispatcher(flags, display, commands, catalogue, log, settings);
   dispatcher.matchLogLine = [&tail](std::string_view line) { tail.handle(line); };
   log.events.missionQueryWanted = [&] { commands.QueueRconCmd(console::missionQuery("")); };
-  ReplayLines lines(dispatcher, clock, options.stepMs);
+  // With no step the clock stands still: the lines go to the dispatcher as in a live session.
+  ReplayLines steppedLines(dispatcher, clock, options.stepMs);
+  console::LineHandler& lines =
+      options.stepMs > 0 ? static_cast<console::LineHandler&>(steppedLines) : dispatcher;
   console::LineAssembler assembler(display, flags, lines);
   std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
