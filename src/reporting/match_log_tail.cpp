@@ -11,8 +11,7 @@ constexpr std::string_view kJoinBar =
 
 }  // namespace
 
-bool isMatchLogLine(std::string_view line) {
-  if (line.starts_with("LOG:")) return true;  // most of them
+bool holdsMatchLogMarker(std::string_view line) {
   for (std::string_view marker : {"LOG:", "CADD:", "CDROP:", "START", "LOADING"}) {
     if (line.find(marker) != std::string_view::npos) return true;
   }

@@ -14,8 +14,13 @@
 
 namespace reporting {
 
-// Whether a console line is a match log line.
-bool isMatchLogLine(std::string_view line);
+// Whether a console line holds a marker of the match log anywhere.
+bool holdsMatchLogMarker(std::string_view line);
+
+// Whether a console line is a match log line; most of them start with "LOG:".
+inline bool isMatchLogLine(std::string_view line) {
+  return line.starts_with("LOG:") || holdsMatchLogMarker(line);
+}
 
 class MatchLogTail {
  public:
