@@ -131,8 +131,8 @@ std::uint64_t load64(const char* at) {
 // the patterns that hold "kill". Every key starts with a lower-case letter or "M", so a
 // space followed by anything else (most spaces in names and player references) need not be
 // visited; a table with other keys would be searched at every space. The two patterns that end
-// at their first space ("CADD: ", "CDROP: ") are searched once per line, when no earlier row
-// has matched.
+// at their first space ("CADD: ", "CDROP: ") are looked for at the colons of the line, for
+// both at once, when no earlier row has matched.
 bool mayStartKey(char c) {
   return (c >= 'a' && c <= 'z') || c == 'M';
 }
@@ -181,7 +181,10 @@ class EventMatcher {
       if (spaces.empty()) {
         // Anchored on the colon where there is one: a line seldom holds more than "LOG:".
         const std::size_t colon = pattern.find(':');
-        late_.push_back({row, pattern, colon == std::string_view::npos ? 0 : colon});
+        const std::size_t anchor = colon == std::string_view::npos ? 0 : colon;
+        lateColons_ = lateColons_ && colon != std::string_view::npos;
+        lateAnchorMin_ = late_.empty() ? anchor : std::min(lateAnchorMin_, anchor);
+        late_.push_back({row, pattern, anchor});
         continue;
       }
       // The first of the spaces whose key the fewest patterns hold.
@@ -259,13 +262,7 @@ class EventMatcher {
         if (data[i] == ' ' && (!filtered_ || mayStartKey(data[i + 1]))) visit(text, i, best);
       }
     }
-    for (const Late& late : late_) {
-      if (late.row >= best) break;
-      if (platform::containsAnchored(text, late.pattern, late.anchor)) {
-        best = late.row;
-        break;
-      }
-    }
+    if (!late_.empty() && late_.front().row < best) best = findLate(text, best);
     return best == kNone ? -1 : best;
   }
 
@@ -304,6 +301,37 @@ class EventMatcher {
     return (key * multiplier_) >> 24;
   }
 
+  // The first row below best among the patterns without a key. When they all hold a colon,
+  // they are looked for at each colon of the line, in one pass for all of them.
+  int findLate(std::string_view text, int best) const {
+    if (!lateColons_) {
+      for (const Late& late : late_) {
+        if (late.row >= best) break;
+        if (platform::containsAnchored(text, late.pattern, late.anchor)) return late.row;
+      }
+      return best;
+    }
+    const char* data = text.data();
+    // A colon in front of the least anchor (as the one of "LOG:") can be no pattern's.
+    for (std::size_t from = lateAnchorMin_; from < text.size();) {
+      const void* hit = std::memchr(data + from, ':', text.size() - from);
+      if (!hit) break;
+      const std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      for (const Late& late : late_) {
+        if (late.row >= best) break;
+        if (colon >= late.anchor && colon - late.anchor + late.pattern.size() <= text.size() &&
+            std::memcmp(data + colon - late.anchor, late.pattern.data(), late.pattern.size()) ==
+                0) {
+          best = late.row;
+          break;
+        }
+      }
+      if (best <= late_.front().row) break;
+      from = colon + 1;
+    }
+    return best;
+  }
+
   // Lowers best to the first row, below it, whose pattern has its key after `space`.
   void visit(std::string_view text, std::size_t space, int& best) const {
     const char* data = text.data();
@@ -327,7 +355,9 @@ class EventMatcher {
   std::array<Slot, 256> slots_;
   std::uint32_t multiplier_ = 0;
   std::vector<Late> late_;
-  bool filtered_ = true;  // every key starts with a byte that mayStartKey admits
+  bool lateColons_ = true;         // every pattern in late_ is anchored on a colon
+  std::size_t lateAnchorMin_ = 0;  // the least anchor among them
+  bool filtered_ = true;           // every key starts with a byte that mayStartKey admits
 };
 
 }  // namespace
