@@ -37,7 +37,7 @@ void MatchLogTail::handle(std::string_view line) {
     if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
     post(announcement);
     PendingAnnouncement.clear();
-    announcer_.changeTopic(announcer_.scoreTopic());
+    announcer_.changeScoreTopic();
     if (settings_.sounds) {
       log_.sounds.fill(3, "tfc_" + std::to_string(match.TeamCapturePoints[1]) + ".wav", 5000);
       log_.sounds.fill(4, "tfc_to.wav", 6200);
