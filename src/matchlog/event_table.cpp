@@ -225,19 +225,19 @@ class EventMatcher {
       std::size_t i = 0;
 #if defined(__SSE2__)
       const __m128i spaces = _mm_set1_epi8(' ');
-      const __m128i belowLower = _mm_set1_epi8('a' - 1);
-      const __m128i aboveLower = _mm_set1_epi8('z' + 1);
+      // Shifted by this, the lower-case letters are the 26 least signed bytes, -128 to -103.
+      const __m128i lowerShift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+      const __m128i pastLower = _mm_set1_epi8(static_cast<char>(-128 + 26));
       const __m128i capitalM = _mm_set1_epi8('M');
+      const __m128i anyByte = _mm_set1_epi8(static_cast<char>(0xFF));
       // Bit k: the space at `at + k` may stand in front of a key.
       const auto candidates = [&](std::size_t at) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        // Bytes from 0x80 compare as negative, so they are no lower-case letter.
-        const __m128i keyStart = filtered_
-                                     ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
-                                                                  _mm_cmpgt_epi8(aboveLower, next)),
-                                                    _mm_cmpeq_epi8(next, capitalM))
-                                     : spaces;
+        const __m128i keyStart =
+            filtered_ ? _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(next, lowerShift), pastLower),
+                                     _mm_cmpeq_epi8(next, capitalM))
+                      : anyByte;
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, spaces), keyStart)));
       };
