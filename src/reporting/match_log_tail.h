@@ -37,6 +37,9 @@ class MatchLogTail {
 
  private:
   void post(std::string_view text);
+  // The rarer steps of a line have functions of their own, so that the common one is short.
+  void scoreChanged(std::string_view announcement);
+  void reportJoinStatus();
   void join(std::string_view announcement);
 
   matchlog::MatchLog& log_;
