@@ -77,7 +77,10 @@ void Announcer::PostLine(std::string_view target, std::string_view text) {
   // With no channel joined there is nowhere to send to: the line is only shown.
   const bool send = !target.empty() && !log_.timers.OutputStatString->isRunning() &&
                     !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
-  if (!send && !ircWindowLine) return;
+  if (send || ircWindowLine) deliver(target, text, send);
+}
+
+void Announcer::deliver(std::string_view target, std::string_view text, bool send) {
   std::string copy;
   const std::string_view line = oneLine(text, copy);
   if (send) irc_.Say(target, line);

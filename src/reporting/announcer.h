@@ -44,6 +44,8 @@ class Announcer {
  private:
   void OutputStatStringTimer();
   void MinTimer();
+  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
+  void deliver(std::string_view target, std::string_view text, bool send);
   void echo(std::string_view target, std::string_view text);
   bool topicCanChange() const;
   void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"
