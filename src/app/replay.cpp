@@ -20,25 +20,33 @@
 namespace app {
 namespace {
 
-void writeLine(std::FILE* out, std::string_view prefix, std::string_view text) {
-  std::fwrite(prefix.data(), 1, prefix.size(), out);
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fputc('\n', out);
-}
-
-// An IRC client that is registered in the configured channel and prints what it would send.
-class PrintingIrc final : public reporting::IrcOutput {
+// Writes each line to the stream in one call, assembled in room kept from the last line.
+class LineWriter {
  public:
-  PrintingIrc(std::FILE* out, std::string nick) : out_(out), nick_(std::move(nick)) {}
-  bool isRegistered() const override { return true; }
-  std::string Nick() const override { return nick_; }
-  void Say(std::string_view, std::string_view text) override { writeLine(out_, "post: ", text); }
-  void ChangeTopic(std::string_view, std::string_view topic) override {
-    writeLine(out_, "topic: ", topic);
+  explicit LineWriter(std::FILE* out) : out_(out) {}
+  void write(std::string_view prefix, std::string_view text) {
+    line_.assign(prefix).append(text).push_back('\n');
+    std::fwrite(line_.data(), 1, line_.size(), out_);
   }
 
  private:
   std::FILE* out_;
+  std::string line_;
+};
+
+// An IRC client that is registered in the configured channel and prints what it would send.
+class PrintingIrc final : public reporting::IrcOutput {
+ public:
+  PrintingIrc(LineWriter& out, std::string nick) : out_(out), nick_(std::move(nick)) {}
+  bool isRegistered() const override { return true; }
+  std::string Nick() const override { return nick_; }
+  void Say(std::string_view, std::string_view text) override { out_.write("post: ", text); }
+  void ChangeTopic(std::string_view, std::string_view topic) override {
+    out_.write("topic: ", topic);
+  }
+
+ private:
+  LineWriter& out_;
   std::string nick_;
 };
 
@@ -51,14 +59,14 @@ class NoConsole final : public platform::Link {
   void send(std::string_view) override {}
 };
 
-// The console's line handler, with the clock moving on after each line.
+// The console's line handler, with the clock moving on by a step after each line.
 class ReplayLines final : public console::LineHandler {
  public:
   ReplayLines(console::LineHandler& lines, platform::ManualClock& clock, int stepMs)
       : lines_(lines), clock_(clock), stepMs_(stepMs) {}
   void Investigate(std::string_view line) override {
     lines_.Investigate(line);
-    if (stepMs_ > 0) clock_.advance(stepMs_);  // a step of 0 can bring nothing due
+    clock_.advance(stepMs_);
   }
   void lineEnded() override { lines_.lineEnded(); }
 
@@ -68,15 +76,15 @@ class ReplayLines final : public console::LineHandler {
   int stepMs_;
 };
 
-void printGrid(std::FILE* out, std::string_view name, const matchlog::PlayerGrid& grid) {
-  writeLine(out, "grid: ", name);
+void printGrid(LineWriter& out, std::string_view name, const matchlog::PlayerGrid& grid) {
+  out.write("grid: ", name);
   for (int row = 0; row < grid.rowCount(); ++row) {
     std::string line;
     for (int column = 0; column < grid.columnCount(); ++column) {
       if (column > 0) line += '\t';
       line += grid.cell(row, column);
     }
-    writeLine(out, "", line);
+    out.write("", line);
   }
 }
 
@@ -99,7 +107,8 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
 
   platform::ManualClock clock;
   matchlog::MatchLog log(clock, settings);
-  PrintingIrc irc(out, settings.nick);
+  LineWriter writer(out);
+  PrintingIrc irc(writer, settings.nick);
   reporting::Announcer announcer(irc, log, settings);
   announcer.CurrentChannel = settings.channel;
   reporting::MatchLogTail tail(log, announcer, settings);
@@ -118,7 +127,10 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   console::ReplyDispatcher dispatcher(flags, display, commands, catalogue, log, settings);
   dispatcher.matchLogLine = [&tail](std::string_view line) { tail.handle(line); };
   log.events.missionQueryWanted = [&] { commands.QueueRconCmd(console::missionQuery("")); };
-  ReplayLines lines(dispatcher, clock, options.stepMs);
+  // With no step the clock stands still: the lines go to the dispatcher as in a live session.
+  ReplayLines steppedLines(dispatcher, clock, options.stepMs);
+  console::LineHandler& lines =
+      options.stepMs > 0 ? static_cast<console::LineHandler&>(steppedLines) : dispatcher;
   console::LineAssembler assembler(display, flags, lines);
   std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
@@ -131,9 +143,9 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   for (int second = 0; second < 60; ++second) clock.advance(1000);
 
   if (options.grids) {
-    printGrid(out, "GridBlue", log.players.GridBlue);
-    printGrid(out, "GridRed", log.players.GridRed);
-    printGrid(out, "GridNoTeam", log.players.GridNoTeam);
+    printGrid(writer, "GridBlue", log.players.GridBlue);
+    printGrid(writer, "GridRed", log.players.GridRed);
+    printGrid(writer, "GridNoTeam", log.players.GridNoTeam);
   }
   return 0;
 }

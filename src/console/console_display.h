@@ -25,19 +25,47 @@ class ConsoleDisplay {
 
   void replaceLast(std::string_view text);
   // Same as replacing the last line with itself plus text, without copying it.
-  void appendToLast(std::string_view text);
-  void addLine(std::string_view text);
-  void deleteFirst();
+  void appendToLast(std::string_view text) {
+    if (count_ == 0) return addLine(text);
+    if (text.empty()) return;
+    slots_[slot(count_ - 1)].append(text);
+    notify(lastLineChanged);
+  }
+  void addLine(std::string_view text) {
+    if (count_ == slots_.size()) grow();
+    std::string& added = slots_[slot(count_)];
+    // A new current line starts empty at every line end; clearing it is cheaper than an
+    // assignment of nothing.
+    if (text.empty()) {
+      added.clear();
+    } else {
+      added.assign(text);
+    }
+    ++count_;
+    notify(lineAdded);
+  }
+  void deleteFirst() {
+    if (count_ == 0) return;
+    first_ = (first_ + 1) & mask_;
+    --count_;
+    notify(firstLineDeleted);
+  }
 
   std::function<void()> lineAdded;        // a line was added at the end
   std::function<void()> lastLineChanged;  // the last line's text changed
   std::function<void()> firstLineDeleted;
 
  private:
-  std::size_t slot(std::size_t index) const { return (first_ + index) % slots_.size(); }
+  static void notify(const std::function<void()>& callback) {
+    if (callback) callback();
+  }
+  // The ring's size is a power of two, so that a position wraps with a mask, not a division.
+  std::size_t slot(std::size_t index) const { return (first_ + index) & mask_; }
+  void grow();
 
   // A ring of reused strings, so a steady stream of lines allocates nothing once warm.
   std::vector<std::string> slots_;
+  std::size_t mask_;  // slots_.size() - 1
   std::size_t first_ = 0;
   std::size_t count_ = 0;
 };

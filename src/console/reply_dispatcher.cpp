@@ -73,18 +73,30 @@ void ReplyDispatcher::sessionStarted(std::string token) {
 }
 
 void ReplyDispatcher::Investigate(std::string_view line) {
-  // Every console line passes here: the searches below run only while they can matter. Past
+  // Every console line passes here: the session's steps run only while they can matter. Past
   // the login, a line can only be a reply when the session has a token.
+  const bool stepsMatter = flags_.loginPhase() || !token_.empty() || flags_.QueryingPlayers;
+  if (stepsMatter && takenBySessionSteps(line)) return;
+  if (matchLogLine) matchLogLine(line);
+}
+
+bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
   if (flags_.loginPhase() || !token_.empty()) {
     // The console's echo of our own query holds the tag and the token too: never a reply.
     if (!platform::containsAnchored(line, kOwnEcho, kOwnEchoAnchor) && !login(line)) reply(line);
   }
   if (flags_.QueryingPlayers) {
     // A statistics line names its client too; it is told from a player line by its marker.
-    if (contains(line, "stats: ")) return statisticsLine(line);
-    if (contains(line, "client: ")) return playerLine(line);
+    if (contains(line, "stats: ")) {
+      statisticsLine(line);
+      return true;
+    }
+    if (contains(line, "client: ")) {
+      playerLine(line);
+      return true;
+    }
   }
-  if (matchLogLine) matchLogLine(line);
+  return false;  // the login and the replies leave the line to the match log too
 }
 
 bool ReplyDispatcher::login(std::string_view line) {

@@ -46,6 +46,8 @@ class ReplyDispatcher final : public LineHandler {
   std::function<void(std::string_view line)> matchLogLine;  // every other line
 
  private:
+  // Whether a line was a player or statistics line; the login and the replies see it first.
+  bool takenBySessionSteps(std::string_view line);
   // Steps of one line, each true when it took the line.
   bool login(std::string_view line);
   bool reply(std::string_view line);

@@ -122,31 +122,78 @@ std::uint64_t load64(const char* at) {
   return value;
 }
 
-// Every pattern holds a space, and all but two have at least four bytes after their first
-// space. So every occurrence of such a pattern puts a space in the line followed by the
-// pattern's four "key" bytes. The matcher visits the spaces of a line (found 16 bytes at a
+// Every pattern holds a space, and all but two have at least four bytes after one of their
+// spaces. So every occurrence of such a pattern puts a space in the line followed by four
+// "key" bytes of the pattern. The matcher visits the spaces of a line (found 16 bytes at a
 // time), looks the four bytes after each up in a perfect hash of the keys, and checks only the
-// few patterns of that key, in row order. Every key starts with a lower-case letter or "M",
-// so a space followed by anything else (most spaces in names and player references) need not
-// be visited; a table with other keys would be searched at every space. The two patterns
-// that end at their first space ("CADD: ", "CDROP: ") are searched once per line, when no
-// earlier row has matched.
+// few patterns of that key, in row order. Of a pattern's spaces, its key follows the one whose
+// four bytes the fewest patterns hold: " killed by lava" is found at "lava", not among all
+// the patterns that hold "kill". Every key starts with a lower-case letter or "M", so a
+// space followed by anything else (most spaces in names and player references) need not be
+// visited; a table with other keys would be searched at every space. The two patterns that end
+// at their first space ("CADD: ", "CDROP: ") are looked for at the colons of the line, for
+// both at once, when no earlier row has matched.
 bool mayStartKey(char c) {
   return (c >= 'a' && c <= 'z') || c == 'M';
+}
+
+constexpr std::size_t kKeyBytes = 4;
+
+// The positions of the pattern's spaces that its key can follow: those with a whole key after
+// them, of which those that mayStartKey admits when there are any.
+std::vector<std::size_t> keySpaces(std::string_view pattern) {
+  std::vector<std::size_t> spaces;
+  std::vector<std::size_t> admitted;
+  for (std::size_t at = pattern.find(' '); at != std::string_view::npos;
+       at = pattern.find(' ', at + 1)) {
+    if (pattern.size() - at <= kKeyBytes) break;
+    spaces.push_back(at);
+    if (mayStartKey(pattern[at + 1])) admitted.push_back(at);
+  }
+  return admitted.empty() ? spaces : admitted;
 }
 
 class EventMatcher {
  public:
   EventMatcher() {
+    // How many patterns hold each key that one of their spaces can be followed by.
+    std::vector<std::pair<std::uint32_t, int>> holders;
+    const auto holderCount = [&](std::uint32_t key) -> int& {
+      auto at = std::find_if(holders.begin(), holders.end(),
+                             [key](const auto& holder) { return holder.first == key; });
+      if (at == holders.end()) at = holders.insert(at, {key, 0});
+      return at->second;
+    };
+    for (const EventRow& row : kEventRows) {
+      std::vector<std::uint32_t> keys;
+      for (std::size_t space : keySpaces(row.pattern)) {
+        keys.push_back(load32(row.pattern.data() + space + 1));
+      }
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      for (std::uint32_t key : keys) ++holderCount(key);
+    }
+
     std::vector<std::uint32_t> keys;
     for (int row = 0; row < kEventRowCount; ++row) {
       const std::string_view pattern = kEventRows[row].pattern;
-      const std::size_t space = pattern.find(' ');
-      if (pattern.size() - space < kTailMin) {
+      const std::vector<std::size_t> spaces = keySpaces(pattern);
+      if (spaces.empty()) {
         // Anchored on the colon where there is one: a line seldom holds more than "LOG:".
         const std::size_t colon = pattern.find(':');
-        late_.push_back({row, pattern, colon == std::string_view::npos ? 0 : colon});
+        const std::size_t anchor = colon == std::string_view::npos ? 0 : colon;
+        lateColons_ = lateColons_ && colon != std::string_view::npos;
+        lateAnchorMin_ = late_.empty() ? anchor : std::min(lateAnchorMin_, anchor);
+        late_.push_back({row, pattern, anchor});
         continue;
+      }
+      // The first of the spaces whose key the fewest patterns hold.
+      std::size_t space = spaces.front();
+      for (std::size_t at : spaces) {
+        if (holderCount(load32(pattern.data() + at + 1)) <
+            holderCount(load32(pattern.data() + space + 1))) {
+          space = at;
+        }
       }
       const std::uint32_t key = load32(pattern.data() + space + 1);
       filtered_ = filtered_ && mayStartKey(pattern[space + 1]);
@@ -178,19 +225,19 @@ class EventMatcher {
       std::size_t i = 0;
 #if defined(__SSE2__)
       const __m128i spaces = _mm_set1_epi8(' ');
-      const __m128i belowLower = _mm_set1_epi8('a' - 1);
-      const __m128i aboveLower = _mm_set1_epi8('z' + 1);
+      // Shifted by this, the lower-case letters are the 26 least signed bytes, -128 to -103.
+      const __m128i lowerShift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+      const __m128i pastLower = _mm_set1_epi8(static_cast<char>(-128 + 26));
       const __m128i capitalM = _mm_set1_epi8('M');
+      const __m128i anyByte = _mm_set1_epi8(static_cast<char>(0xFF));
       // Bit k: the space at `at + k` may stand in front of a key.
       const auto candidates = [&](std::size_t at) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        // Bytes from 0x80 compare as negative, so they are no lower-case letter.
-        const __m128i keyStart = filtered_
-                                     ? _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(next, belowLower),
-                                                                  _mm_cmpgt_epi8(aboveLower, next)),
-                                                    _mm_cmpeq_epi8(next, capitalM))
-                                     : spaces;
+        const __m128i keyStart =
+            filtered_ ? _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(next, lowerShift), pastLower),
+                                     _mm_cmpeq_epi8(next, capitalM))
+                      : anyByte;
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, spaces), keyStart)));
       };
@@ -215,24 +262,18 @@ class EventMatcher {
         if (data[i] == ' ' && (!filtered_ || mayStartKey(data[i + 1]))) visit(text, i, best);
       }
     }
-    for (const Late& late : late_) {
-      if (late.row >= best) break;
-      if (platform::containsAnchored(text, late.pattern, late.anchor)) {
-        best = late.row;
-        break;
-      }
-    }
+    if (!late_.empty() && late_.front().row < best) best = findLate(text, best);
     return best == kNone ? -1 : best;
   }
 
  private:
   static constexpr int kNone = kEventRowCount;
-  static constexpr std::size_t kTailMin = 5;  // the space and the four key bytes
+  static constexpr std::size_t kTailMin = 1 + kKeyBytes;  // the space and the key
 
   struct Candidate {
     int row;
     std::string_view pattern;
-    std::size_t head;  // bytes in front of the pattern's first space
+    std::size_t head;  // bytes in front of the space that the pattern's key follows
     // The eight bytes after the key (fewer, masked, for a short pattern): a cheap first test.
     std::uint64_t next;
     std::uint64_t nextMask;
@@ -260,7 +301,38 @@ class EventMatcher {
     return (key * multiplier_) >> 24;
   }
 
-  // Lowers best to the first row, below it, whose pattern has its first space at `space`.
+  // The first row below best among the patterns without a key. When they all hold a colon,
+  // they are looked for at each colon of the line, in one pass for all of them.
+  int findLate(std::string_view text, int best) const {
+    if (!lateColons_) {
+      for (const Late& late : late_) {
+        if (late.row >= best) break;
+        if (platform::containsAnchored(text, late.pattern, late.anchor)) return late.row;
+      }
+      return best;
+    }
+    const char* data = text.data();
+    // A colon in front of the least anchor (as the one of "LOG:") can be no pattern's.
+    for (std::size_t from = lateAnchorMin_; from < text.size();) {
+      const void* hit = std::memchr(data + from, ':', text.size() - from);
+      if (!hit) break;
+      const std::size_t colon = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      for (const Late& late : late_) {
+        if (late.row >= best) break;
+        if (colon >= late.anchor && colon - late.anchor + late.pattern.size() <= text.size() &&
+            std::memcmp(data + colon - late.anchor, late.pattern.data(), late.pattern.size()) ==
+                0) {
+          best = late.row;
+          break;
+        }
+      }
+      if (best <= late_.front().row) break;
+      from = colon + 1;
+    }
+    return best;
+  }
+
+  // Lowers best to the first row, below it, whose pattern has its key after `space`.
   void visit(std::string_view text, std::size_t space, int& best) const {
     const char* data = text.data();
     const std::uint32_t key = load32(data + space + 1);
@@ -283,7 +355,9 @@ class EventMatcher {
   std::array<Slot, 256> slots_;
   std::uint32_t multiplier_ = 0;
   std::vector<Late> late_;
-  bool filtered_ = true;  // every key starts with a byte that mayStartKey admits
+  bool lateColons_ = true;         // every pattern in late_ is anchored on a colon
+  std::size_t lateAnchorMin_ = 0;  // the least anchor among them
+  bool filtered_ = true;           // every key starts with a byte that mayStartKey admits
 };
 
 }  // namespace

@@ -45,18 +45,18 @@ std::string playerCountText(const matchlog::MatchLog& log) {
   return text;
 }
 
-std::string oneLine(std::string_view text) {
-  std::string line(text);
+std::string_view oneLine(std::string_view text, std::string& copy) {
   // Most texts hold none of them; three vector scans beat a test of every byte.
-  if (!std::memchr(line.data(), '\r', line.size()) &&
-      !std::memchr(line.data(), '\n', line.size()) &&
-      !std::memchr(line.data(), '\0', line.size())) {
-    return line;
+  if (!std::memchr(text.data(), '\r', text.size()) &&
+      !std::memchr(text.data(), '\n', text.size()) &&
+      !std::memchr(text.data(), '\0', text.size())) {
+    return text;
   }
-  for (char& c : line) {
+  copy.assign(text);
+  for (char& c : copy) {
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   }
-  return line;
+  return copy;
 }
 
 Announcer::Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings)
@@ -77,8 +77,12 @@ void Announcer::PostLine(std::string_view target, std::string_view text) {
   // With no channel joined there is nowhere to send to: the line is only shown.
   const bool send = !target.empty() && !log_.timers.OutputStatString->isRunning() &&
                     !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
-  if (!send && !ircWindowLine) return;
-  const std::string line = oneLine(text);
+  if (send || ircWindowLine) deliver(target, text, send);
+}
+
+void Announcer::deliver(std::string_view target, std::string_view text, bool send) {
+  std::string copy;
+  const std::string_view line = oneLine(text, copy);
   if (send) irc_.Say(target, line);
   echo(target, line);
 }
@@ -90,7 +94,8 @@ void Announcer::OutputStatStringTimer() {
     timer.stop();
     return;
   }
-  const std::string line = oneLine(match.StatLines[match.StatLinePos++]);
+  std::string copy;
+  const std::string_view line = oneLine(match.StatLines[match.StatLinePos++], copy);
   if (!CurrentChannel.empty()) irc_.Say(CurrentChannel, line);
   echo(CurrentChannel, line);
   timer.stop();
@@ -111,27 +116,37 @@ void Announcer::MinTimer() {
   PostLine(CurrentChannel, text);
 }
 
-std::string Announcer::teamLine() const {
+void Announcer::appendTeamLine(std::string& text) const {
   const matchlog::ServerPicture& server = log_.server;
-  return matchlog::joinParts(
-      server.ServerName, " ", server.MissionName, " (", server.MissionType,
-      "): ", server.TeamNames[1], " ", matchlog::NumberText(log_.match.teamScore(1)), " - ",
-      server.TeamNames[2], " ", matchlog::NumberText(log_.match.teamScore(2)));
+  matchlog::appendParts(text, server.ServerName, " ", server.MissionName, " (", server.MissionType,
+                        "): ", server.TeamNames[1], " ",
+                        matchlog::NumberText(log_.match.teamScore(1)), " - ", server.TeamNames[2],
+                        " ", matchlog::NumberText(log_.match.teamScore(2)));
 }
 
-std::string Announcer::scoreTopic() const {
-  std::string topic = teamLine();
-  matchlog::appendParts(topic, " | ", log_.match.LastResult);
-  return topic;
+bool Announcer::topicCanChange() const {
+  return settings_.settopic && irc_.isRegistered() && !CurrentChannel.empty();
+}
+
+void Announcer::changeScoreTopic() {
+  // Made only when it can be set.
+  if (!topicCanChange()) return;
+  scoreTopic_.clear();
+  appendTeamLine(scoreTopic_);
+  matchlog::appendParts(scoreTopic_, " | ", log_.match.LastResult);
+  std::string copy;
+  irc_.ChangeTopic(CurrentChannel, oneLine(scoreTopic_, copy));
 }
 
 void Announcer::changeTopic(std::string_view text) {
-  if (!settings_.settopic || !irc_.isRegistered() || CurrentChannel.empty()) return;
-  irc_.ChangeTopic(CurrentChannel, oneLine(text));
+  if (!topicCanChange()) return;
+  std::string copy;
+  irc_.ChangeTopic(CurrentChannel, oneLine(text, copy));
 }
 
 void Announcer::SetTopic() {
-  const std::string text = teamLine();
+  std::string text;
+  appendTeamLine(text);
   if (!CurrentChannel.empty()) {
     changeTopic(log_.match.LastResult.empty() ? text : text + " | " + log_.match.LastResult);
   }

@@ -13,8 +13,9 @@
 
 namespace reporting {
 
-// IRC takes one line per message: CR, LF and NUL become blanks.
-std::string oneLine(std::string_view text);
+// IRC takes one line per message: CR, LF and NUL become blanks. A text that holds none of
+// them (most do not) is returned itself, any other as the blanked copy made in `copy`.
+std::string_view oneLine(std::string_view text, std::string& copy);
 
 // "N/LIMIT Players | N1 TEAM1 N2 TEAM2 N0 OBSERVERS", the numbers in bold: the players in the
 // table and the server's limit, then each team's and the observers' count from their grids.
@@ -30,8 +31,8 @@ class Announcer {
   void PostLine(std::string_view target, std::string_view text);
   // Renews the channel topic from the match; remembers it as LastTopic.
   void SetTopic();
-  // The topic a score change sets: the match, the score and the previous result.
-  std::string scoreTopic() const;
+  // Sets the topic of a score change: the match, the score and the previous result.
+  void changeScoreTopic();
   void changeTopic(std::string_view text);
 
   std::string CurrentChannel;
@@ -43,12 +44,16 @@ class Announcer {
  private:
   void OutputStatStringTimer();
   void MinTimer();
+  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
+  void deliver(std::string_view target, std::string_view text, bool send);
   void echo(std::string_view target, std::string_view text);
-  std::string teamLine() const;  // "%s %s (%s): %s %d - %s %d"
+  bool topicCanChange() const;
+  void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"
 
   IrcOutput& irc_;
   matchlog::MatchLog& log_;
   const config::AppSettings& settings_;
+  std::string scoreTopic_;  // the last score topic, its room reused for the next
 };
 
 }  // namespace reporting

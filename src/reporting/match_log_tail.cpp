@@ -11,8 +11,7 @@ constexpr std::string_view kJoinBar =
 
 }  // namespace
 
-bool isMatchLogLine(std::string_view line) {
-  if (line.starts_with("LOG:")) return true;  // most of them
+bool holdsMatchLogMarker(std::string_view line) {
   for (std::string_view marker : {"LOG:", "CADD:", "CDROP:", "START", "LOADING"}) {
     if (line.find(marker) != std::string_view::npos) return true;
   }
@@ -31,25 +30,30 @@ void MatchLogTail::handle(std::string_view line) {
   if (!isMatchLogLine(line)) return;
   const std::string_view announcement = log_.classifier.Parse(line);
   if (announcement.empty()) return;
-
-  matchlog::MatchState& match = log_.match;
-  if (match.ScoreChanged) {
-    match.ScoreChanged = false;
-    if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
-    post(announcement);
-    PendingAnnouncement.clear();
-    announcer_.changeTopic(announcer_.scoreTopic());
-    if (settings_.sounds) {
-      log_.sounds.fill(3, "tfc_" + std::to_string(match.TeamCapturePoints[1]) + ".wav", 5000);
-      log_.sounds.fill(4, "tfc_to.wav", 6200);
-      log_.sounds.fill(5, "tfc_" + std::to_string(match.TeamCapturePoints[2]) + ".wav", 7300);
-    }
+  if (log_.match.ScoreChanged) {
+    scoreChanged(announcement);
   } else {
     join(announcement);
   }
-  if (joinStatusChanged) {
-    joinStatusChanged(std::to_string(PendingAnnouncement.size()) + "/" + settings_.minchars);
+  if (joinStatusChanged) reportJoinStatus();
+}
+
+void MatchLogTail::scoreChanged(std::string_view announcement) {
+  matchlog::MatchState& match = log_.match;
+  match.ScoreChanged = false;
+  if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
+  post(announcement);
+  PendingAnnouncement.clear();
+  announcer_.changeScoreTopic();
+  if (settings_.sounds) {
+    log_.sounds.fill(3, "tfc_" + std::to_string(match.TeamCapturePoints[1]) + ".wav", 5000);
+    log_.sounds.fill(4, "tfc_to.wav", 6200);
+    log_.sounds.fill(5, "tfc_" + std::to_string(match.TeamCapturePoints[2]) + ".wav", 7300);
   }
+}
+
+void MatchLogTail::reportJoinStatus() {
+  joinStatusChanged(std::to_string(PendingAnnouncement.size()) + "/" + settings_.minchars);
 }
 
 void MatchLogTail::join(std::string_view announcement) {

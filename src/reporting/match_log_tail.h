@@ -14,8 +14,13 @@
 
 namespace reporting {
 
-// Whether a console line is a match log line.
-bool isMatchLogLine(std::string_view line);
+// Whether a console line holds a marker of the match log anywhere.
+bool holdsMatchLogMarker(std::string_view line);
+
+// Whether a console line is a match log line; most of them start with "LOG:".
+inline bool isMatchLogLine(std::string_view line) {
+  return line.starts_with("LOG:") || holdsMatchLogMarker(line);
+}
 
 class MatchLogTail {
  public:
@@ -32,6 +37,9 @@ class MatchLogTail {
 
  private:
   void post(std::string_view text);
+  // The rarer steps of a line have functions of their own, so that the common one is short.
+  void scoreChanged(std::string_view announcement);
+  void reportJoinStatus();
   void join(std::string_view announcement);
 
   matchlog::MatchLog& log_;

@@ -26,6 +26,25 @@ TEST(ConsoleDisplay, keeps_order_through_the_ring_and_grows_past_it) {
   EXPECT_EQ(deleted, 700);
 }
 
+TEST(ConsoleDisplay, wraps_again_after_growing) {
+  ConsoleDisplay display;
+  // Fill past the ring with the first line away from slot 0, so that it grows while wrapped.
+  for (int i = 0; i < 10; ++i) display.addLine("x");
+  for (int i = 0; i < 10; ++i) display.deleteFirst();
+  for (int i = 0; i < 1500; ++i) display.addLine("l" + std::to_string(i));
+  // Then run the grown ring round several times at a steady count.
+  for (int i = 1500; i < 6000; ++i) {
+    display.deleteFirst();
+    display.addLine("l" + std::to_string(i));
+    display.appendToLast("+");
+  }
+  ASSERT_EQ(display.count(), 1500u);
+  for (std::size_t i = 0; i < display.count(); ++i) {
+    ASSERT_EQ(display.line(i), "l" + std::to_string(4500 + i) + "+") << i;
+  }
+  EXPECT_EQ(display.lastLine(), "l5999+");
+}
+
 TEST(ConsoleDisplay, current_line_operations) {
   ConsoleDisplay display;
   EXPECT_EQ(display.lastLine(), "");

@@ -228,6 +228,23 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
                    "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}")}));
 }
 
+TEST_F(Output, each_score_topic_is_made_anew_on_one_line) {
+  tail.handle("LOADING MISSION: Katabatic");
+  clock.advance(15000);
+  log.server.ServerName = "Two\r\nLines and a longer name";
+  tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  log.server.ServerName = "Vex";
+  tail.handle("LOG: Alpha (pl 1/cl 11) capped team 2 flag");
+  Lines topics;
+  for (const std::string& line : client.sent) {
+    if (line.starts_with("topic ")) topics.push_back(line);
+  }
+  EXPECT_EQ(topics, (Lines{"topic #tfc Two  Lines and a longer name Katabatic (CTF): Storm 100 - "
+                           "Inferno 0 | Katabatic: Storm 0 - Inferno 0",
+                           "topic #tfc Vex Katabatic (CTF): Storm 100 - Inferno 100 | "
+                           "Katabatic: Storm 0 - Inferno 0"}));
+}
+
 TEST_F(Output, lines_that_are_not_match_log_lines_are_left_alone) {
   tail.handle("Alpha (pl 1/cl 11) say: no marker here");
   tail.handle("");
