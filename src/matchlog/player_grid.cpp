@@ -22,7 +22,7 @@ PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
       keyColumn_(keyColumn),
       columnWidths_(std::move(columnWidths)) {
   appendBlankRow();
-  rows_[0].text = std::move(captions);
+  stored_[order_[0]].text = std::move(captions);
   appendBlankRow();
   columnWidths_.resize(columns_, 25);
 }
@@ -36,13 +36,18 @@ void PlayerGrid::blank(Row& row) const {
 
 void PlayerGrid::appendBlankRow() {
   // Rows taken out stay allocated past the count, for the next player who comes in.
-  if (rowCount_ == static_cast<int>(rows_.size())) rows_.emplace_back();
-  blank(rows_[rowCount_]);
-  ++rowCount_;
+  if (rowCount_ == static_cast<int>(stored_.size())) {
+    stored_.emplace_back();
+    order_.push_back(rowCount_);
+    rowOf_.push_back(rowCount_);
+    keyHashes_.push_back(0);
+  }
+  const int row = rowCount_++;
+  const int stored = order_[row];
+  blank(stored_[stored]);
   totals_.push_back(0);
-  keyHashes_.push_back(hashOf({}));
-  const int row = rowCount() - 1;
-  if (row > 0) rowsByKey_.insert(keyHashes_[row], row);  // the header is no data row
+  keyHashes_[stored] = hashOf({});
+  if (row > 0) rowsByKey_.insert(keyHashes_[stored], stored);  // the header is no data row
   checkOrderAround(row);
 }
 
@@ -60,35 +65,41 @@ void PlayerGrid::checkOrderAround(int row) {
              (row == last || totals_[row] >= totals_[row + 1]);
 }
 
-void PlayerGrid::swapRows(int a, int b) {
-  rowsByKey_.exchange(keyHashes_[a], a, keyHashes_[b], b);
-  std::swap(rows_[a], rows_[b]);
-  std::swap(totals_[a], totals_[b]);
-  std::swap(keyHashes_[a], keyHashes_[b]);
+void PlayerGrid::place(int row, int stored) {
+  order_[row] = stored;
+  rowOf_[stored] = row;
 }
 
-void PlayerGrid::formatCell(int row, int column) const {
-  Row& r = rows_[row];
+void PlayerGrid::swapRows(int a, int b) {
+  const int storedA = order_[a];
+  place(a, order_[b]);
+  place(b, storedA);
+  std::swap(totals_[a], totals_[b]);
+}
+
+void PlayerGrid::rehashKey(int stored, std::string_view key) {
+  rowsByKey_.erase(keyHashes_[stored], stored);
+  keyHashes_[stored] = hashOf(key);
+  rowsByKey_.insert(keyHashes_[stored], stored);
+}
+
+void PlayerGrid::formatCell(Row& row, int column) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, r.numbers[column]).ptr;
-  r.text[column].assign(digits, end);
-  r.unformatted &= ~(std::uint64_t{1} << column);
+  const auto end = std::to_chars(digits, digits + sizeof digits, row.numbers[column]).ptr;
+  row.text[column].assign(digits, end);
+  row.unformatted &= ~(std::uint64_t{1} << column);
 }
 
 void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
-  Row& r = rows_[row];
+  Row& r = stored_[order_[row]];
   r.text[column].assign(text);
   r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
-  if (column == keyColumn_ && row > 0) {
-    rowsByKey_.erase(keyHashes_[row], row);
-    keyHashes_[row] = hashOf(text);
-    rowsByKey_.insert(keyHashes_[row], row);
-  }
+  if (column == keyColumn_ && row > 0) rehashKey(order_[row], text);
 }
 
 void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
-  Row& r = rows_[row];
+  Row& r = stored_[order_[row]];
   std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
   r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
   if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
@@ -102,26 +113,30 @@ int PlayerGrid::appendRow() {
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
-  const int row = rowsByKey_.lowest(hashOf(clientId),
-                                    [&](int held) { return cell(held, keyColumn_) == clientId; });
-  return row > 0 ? row : 0;
+  // Equal keys may be held by several rows; the first of them answers, as a scan would.
+  int found = 0;
+  rowsByKey_.forEach(hashOf(clientId), [&](int stored) {
+    const int row = rowOf_[stored];
+    if ((found == 0 || row < found) && cell(row, keyColumn_) == clientId) found = row;
+  });
+  return found;
 }
 
 void PlayerGrid::removeRow(int row) {
   if (row < 1 || row >= rowCount()) return;
+  const int stored = order_[row];
   if (rowCount() > 2) {
-    if (row != rowCount() - 1) swapRows(row, rowCount() - 1);
-    rowsByKey_.erase(keyHashes_.back(), rowCount() - 1);
+    const int last = rowCount() - 1;
+    rowsByKey_.erase(keyHashes_[stored], stored);
+    // The last row moves up; the row taken out waits past the count to be used again.
+    swapRows(row, last);
     --rowCount_;
     totals_.pop_back();
-    keyHashes_.pop_back();
     checkOrderAround(row < rowCount() ? row : rowCount() - 1);
   } else {
-    blank(rows_[row]);
+    blank(stored_[stored]);
     totals_[row] = 0;
-    rowsByKey_.erase(keyHashes_[row], row);
-    keyHashes_[row] = hashOf({});
-    rowsByKey_.insert(keyHashes_[row], row);
+    rehashKey(stored, {});
   }
 }
 
@@ -151,12 +166,12 @@ void PlayerGrid::sortByTotal() {
 void PlayerGrid::clear() {
   rowCount_ = 2;
   totals_.resize(2);
-  keyHashes_.resize(2);
-  blank(rows_[1]);
+  const int stored = order_[1];
+  blank(stored_[stored]);
   totals_[1] = 0;
-  keyHashes_[1] = hashOf({});
+  keyHashes_[stored] = hashOf({});
   rowsByKey_.clear();
-  rowsByKey_.insert(keyHashes_[1], 1);
+  rowsByKey_.insert(keyHashes_[stored], stored);
   ordered_ = true;
 }
 
