@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/hashed_rows.h"
+#include "platform/short_hash.h"
 
 namespace matchlog {
 
@@ -29,7 +30,8 @@ class PlayerGrid {
   void setCell(int row, int column, std::string_view text) {
     // A row is rewritten whole at every update; most of its texts are as they were.
     const Row& r = stored_[order_[row]];
-    if (!(r.unformatted & (std::uint64_t{1} << column)) && r.text[column] == text) return;
+    const bool formatted = !(r.unformatted & (std::uint64_t{1} << column));
+    if (formatted && platform::sameShortText(r.text[column], text)) return;
     replaceCell(row, column, text);
   }
   // Number cells from firstColumn on, none of them the key column. Their texts are made only
