@@ -51,12 +51,6 @@ void PlayerGrid::appendBlankRow() {
   checkOrderAround(row);
 }
 
-void PlayerGrid::setTotal(int row, std::int32_t total) {
-  if (totals_[row] == total) return;
-  totals_[row] = total;
-  checkOrderAround(row);
-}
-
 void PlayerGrid::checkOrderAround(int row) {
   // One changed total keeps ordered rows ordered when it stays between its neighbours.
   if (row < 1 || !ordered_) return;
@@ -96,15 +90,6 @@ void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
   r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
   if (column == keyColumn_ && row > 0) rehashKey(order_[row], text);
-}
-
-void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
-  Row& r = stored_[order_[row]];
-  std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
-  r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
-  if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
-    setTotal(row, values[kTotalColumn - firstColumn]);
-  }
 }
 
 int PlayerGrid::appendRow() {

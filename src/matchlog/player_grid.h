@@ -3,6 +3,7 @@
 // single data row is blank.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -87,6 +88,22 @@ class PlayerGrid {
   int keyColumn_;
   std::vector<int> columnWidths_;
 };
+
+// Inline, so that a row's fixed set of numbers is copied without a call.
+inline void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
+  Row& r = stored_[order_[row]];
+  std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
+  r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
+  if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
+    setTotal(row, values[kTotalColumn - firstColumn]);
+  }
+}
+
+inline void PlayerGrid::setTotal(int row, std::int32_t total) {
+  if (totals_[row] == total) return;
+  totals_[row] = total;
+  checkOrderAround(row);
+}
 
 // Players in a grid: its data rows, none when the first one holds no client id.
 inline int playersIn(const PlayerGrid& grid) {
