@@ -46,8 +46,6 @@ void PlayerGrid::appendBlankRow() {
   const int stored = order_[row];
   blank(stored_[stored]);
   totals_.push_back(0);
-  keyHashes_[stored] = hashOf({});
-  if (row > 0) rowsByKey_.insert(keyHashes_[stored], stored);  // the header is no data row
   checkOrderAround(row);
 }
 
@@ -71,10 +69,15 @@ void PlayerGrid::swapRows(int a, int b) {
   std::swap(totals_[a], totals_[b]);
 }
 
-void PlayerGrid::rehashKey(int stored, std::string_view key) {
-  rowsByKey_.erase(keyHashes_[stored], stored);
+void PlayerGrid::indexKey(int stored) {
+  const std::string& key = stored_[stored].text[keyColumn_];
+  if (key.empty()) return;
   keyHashes_[stored] = hashOf(key);
   rowsByKey_.insert(keyHashes_[stored], stored);
+}
+
+void PlayerGrid::unindexKey(int stored) {
+  if (!stored_[stored].text[keyColumn_].empty()) rowsByKey_.erase(keyHashes_[stored], stored);
 }
 
 void PlayerGrid::formatCell(Row& row, int column) {
@@ -85,11 +88,14 @@ void PlayerGrid::formatCell(Row& row, int column) {
 }
 
 void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
-  Row& r = stored_[order_[row]];
+  const int stored = order_[row];
+  Row& r = stored_[stored];
+  const bool key = column == keyColumn_ && row > 0;  // the header is no data row
+  if (key) unindexKey(stored);
   r.text[column].assign(text);
   r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
-  if (column == keyColumn_ && row > 0) rehashKey(order_[row], text);
+  if (key) indexKey(stored);
 }
 
 int PlayerGrid::appendRow() {
@@ -98,6 +104,13 @@ int PlayerGrid::appendRow() {
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
+  if (clientId.empty()) {
+    // Rows without a key, blank ones mostly, are not indexed: they are asked for seldom.
+    for (int row = 1; row < rowCount(); ++row) {
+      if (cell(row, keyColumn_).empty()) return row;
+    }
+    return 0;
+  }
   // Equal keys may be held by several rows; the first of them answers, as a scan would.
   int found = 0;
   rowsByKey_.forEach(hashOf(clientId), [&](int stored) {
@@ -112,9 +125,9 @@ int PlayerGrid::findRow(std::string_view clientId) const {
 void PlayerGrid::removeRow(int row) {
   if (row < 1 || row >= rowCount()) return;
   const int stored = order_[row];
+  unindexKey(stored);
   if (rowCount() > 2) {
     const int last = rowCount() - 1;
-    rowsByKey_.erase(keyHashes_[stored], stored);
     // The last row moves up; the row taken out waits past the count to be used again.
     swapRows(row, last);
     --rowCount_;
@@ -123,7 +136,6 @@ void PlayerGrid::removeRow(int row) {
   } else {
     blank(stored_[stored]);
     totals_[row] = 0;
-    rehashKey(stored, {});
   }
 }
 
@@ -153,12 +165,9 @@ void PlayerGrid::sortByTotal() {
 void PlayerGrid::clear() {
   rowCount_ = 2;
   totals_.resize(2);
-  const int stored = order_[1];
-  blank(stored_[stored]);
+  blank(stored_[order_[1]]);
   totals_[1] = 0;
-  keyHashes_[stored] = hashOf({});
   rowsByKey_.clear();
-  rowsByKey_.insert(keyHashes_[stored], stored);
   ordered_ = true;
 }
 

@@ -66,7 +66,8 @@ class PlayerGrid {
   void appendBlankRow();
   void swapRows(int a, int b);
   void place(int row, int stored);
-  void rehashKey(int stored, std::string_view key);
+  void indexKey(int stored);
+  void unindexKey(int stored);
   static void formatCell(Row& row, int column);
   void replaceCell(int row, int column, std::string_view text);
   void setTotal(int row, std::int32_t total);
@@ -81,7 +82,7 @@ class PlayerGrid {
   int rowCount_ = 0;
   // By grid row, packed, since every sort scans them: the number in column 1.
   std::vector<std::int32_t> totals_;
-  // By stored row: a hash of the key column; and the stored data rows by that hash.
+  // By stored row: a hash of the key column; and the stored data rows that have a key by it.
   std::vector<std::uint64_t> keyHashes_;
   platform::HashedRows rowsByKey_;
   bool ordered_ = true;  // the data rows' totals never rise from one row to the next

@@ -153,7 +153,7 @@ TEST_F(Grids, team_row_shows_every_column) {
 // The grid keeps its rows ordered and found without scanning them; a plain model (a list of
 // rows, searched from the top, sorted by selection of the first highest, a removed row
 // replaced by the last) must agree with it through any mix of updates, ties, removals, keys
-// rewritten in place and clearing, which leaves rows to be used again.
+// rewritten in place or left empty, and clearing, which leaves rows to be used again.
 TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   struct ModelRow {
     std::string key;
@@ -166,6 +166,7 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
     PlayerGrid grid({"Name", "TOT", "CID"}, 2, {});
     std::vector<ModelRow> model;  // data rows only; an empty grid shows one blank row
     const auto modelFind = [&](const std::string& key) {
+      if (model.empty()) return key.empty() ? 1 : 0;  // the blank row
       for (std::size_t i = 0; i < model.size(); ++i) {
         if (model[i].key == key) return static_cast<int>(i) + 1;
       }
@@ -181,17 +182,20 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
       }
     };
     for (int step = 0; step < 60; ++step) {
-      const std::string key = std::to_string(pick(12));  // few keys: some appear twice
-      const std::int32_t total = pick(5) - 1;            // few totals: many ties
+      // Few keys, so that some appear twice; now and then none.
+      const auto anyKey = [&] { return pick(13) == 0 ? std::string() : std::to_string(pick(12)); };
+      const std::string key = anyKey();
+      const std::int32_t total = pick(5) - 1;  // few totals: many ties
       const int row = grid.findRow(key);
       ASSERT_EQ(row, modelFind(key)) << "round " << round << " step " << step;
+      const bool held = row > 0 && !model.empty();  // not the blank row of an empty grid
       const int action = pick(24);
       if (action == 0) {
         grid.clear();
         model.clear();
       } else if (action == 1) {  // the key of a row rewritten
-        if (row > 0) {
-          const std::string other = std::to_string(pick(12));
+        if (held) {
+          const std::string other = anyKey();
           grid.setCell(row, 2, other);
           model[row - 1].key = other;
         }
@@ -202,12 +206,12 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
         grid.setNumbers(added, 1, std::vector<std::int32_t>{total});
         model.push_back({key, total, "name " + key});
       } else if (action < 14) {  // a row leaves
-        if (row > 0) {
-          grid.removeRow(row);
+        if (row > 0) grid.removeRow(row);
+        if (held) {
           model[row - 1] = model.back();
           model.pop_back();
         }
-      } else if (row > 0) {  // an update, then the sort every update ends with
+      } else if (held) {  // an update, then the sort every update ends with
         grid.setNumbers(row, 1, std::vector<std::int32_t>{total});
         model[row - 1].total = total;
         grid.sortByTotal();
