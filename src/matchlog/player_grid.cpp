@@ -50,11 +50,17 @@ void PlayerGrid::appendBlankRow() {
 }
 
 void PlayerGrid::checkOrderAround(int row) {
+  if (row < 1) return;
+  if (!ordered_) {
+    // A second row that may be out of place leaves the order of the others unknown.
+    if (row != outOfPlace_) outOfPlace_ = 0;
+    return;
+  }
   // One changed total keeps ordered rows ordered when it stays between its neighbours.
-  if (row < 1 || !ordered_) return;
   const int last = rowCount() - 1;
   ordered_ = (row == 1 || totals_[row - 1] >= totals_[row]) &&
              (row == last || totals_[row] >= totals_[row + 1]);
+  if (!ordered_) outOfPlace_ = row;
 }
 
 void PlayerGrid::place(int row, int stored) {
@@ -132,6 +138,8 @@ void PlayerGrid::removeRow(int row) {
     swapRows(row, last);
     --rowCount_;
     totals_.pop_back();
+    // The row moved up may be out of place; it takes the number of the one taken out, which
+    // may have been the row out of place.
     checkOrderAround(row < rowCount() ? row : rowCount() - 1);
   } else {
     blank(stored_[stored]);
@@ -143,6 +151,8 @@ void PlayerGrid::sortByTotal() {
   const int rows = rowCount();
   // Sorting rows already in order exchanges nothing; most updates leave them so.
   if (ordered_ || rows < 3) return;
+  ordered_ = true;
+  if (outOfPlace_ > 0) return placeOutOfPlaceRow(outOfPlace_);
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them. A leading row that no later row beats stays where it is, so
   // the selection starts at the first row that some later row beats.
@@ -152,13 +162,28 @@ void PlayerGrid::sortByTotal() {
     if (totals_[r] < highestBelow) start = r;
     highestBelow = std::max(highestBelow, totals_[r]);
   }
-  ordered_ = true;
   for (int r = start; r < rows - 1; ++r) {
     int best = r;
     for (int candidate = r + 1; candidate < rows; ++candidate) {
       if (totals_[candidate] > totals_[best]) best = candidate;
     }
     if (best != r) swapRows(r, best);
+  }
+}
+
+void PlayerGrid::placeOutOfPlaceRow(int row) {
+  // The exchanges the selection above makes when every row but this one is in order, found
+  // without its scans. A row that rose is exchanged with the first row above that it beats,
+  // and the row then in its place with each later one that this beats, so that the first of
+  // equal totals moves to their end. A row that fell goes down past each row that beats it.
+  int first = row;
+  while (first > 1 && totals_[first - 1] < totals_[row]) --first;
+  for (int above = first; above < row; ++above) {
+    if (totals_[above] < totals_[row]) swapRows(above, row);
+  }
+  if (first < row) return;
+  for (int at = row; at + 1 < rowCount() && totals_[at + 1] > totals_[at]; ++at) {
+    swapRows(at, at + 1);
   }
 }
 

@@ -72,6 +72,7 @@ class PlayerGrid {
   void replaceCell(int row, int column, std::string_view text);
   void setTotal(int row, std::int32_t total);
   void checkOrderAround(int row);
+  void placeOutOfPlaceRow(int row);
 
   int columns_;
   // The cells stay where they are stored; a grid row names its stored row, so that the sort
@@ -86,6 +87,7 @@ class PlayerGrid {
   std::vector<std::uint64_t> keyHashes_;
   platform::HashedRows rowsByKey_;
   bool ordered_ = true;  // the data rows' totals never rise from one row to the next
+  int outOfPlace_ = 0;   // when not ordered: the only row that may be out of order, or 0
   int keyColumn_;
   std::vector<int> columnWidths_;
 };
