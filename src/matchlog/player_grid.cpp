@@ -22,7 +22,7 @@ PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
       keyColumn_(keyColumn),
       columnWidths_(std::move(columnWidths)) {
   appendBlankRow();
-  rows_[0].text = std::move(captions);
+  stored_[order_[0]].text = std::move(captions);
   appendBlankRow();
   columnWidths_.resize(columns_, 25);
 }
@@ -36,64 +36,72 @@ void PlayerGrid::blank(Row& row) const {
 
 void PlayerGrid::appendBlankRow() {
   // Rows taken out stay allocated past the count, for the next player who comes in.
-  if (rowCount_ == static_cast<int>(rows_.size())) rows_.emplace_back();
-  blank(rows_[rowCount_]);
-  ++rowCount_;
+  if (rowCount_ == static_cast<int>(stored_.size())) {
+    stored_.emplace_back();
+    order_.push_back(rowCount_);
+    rowOf_.push_back(rowCount_);
+    keyHashes_.push_back(0);
+  }
+  const int row = rowCount_++;
+  const int stored = order_[row];
+  blank(stored_[stored]);
   totals_.push_back(0);
-  keyHashes_.push_back(hashOf({}));
-  const int row = rowCount() - 1;
-  if (row > 0) rowsByKey_.insert(keyHashes_[row], row);  // the header is no data row
-  checkOrderAround(row);
-}
-
-void PlayerGrid::setTotal(int row, std::int32_t total) {
-  if (totals_[row] == total) return;
-  totals_[row] = total;
   checkOrderAround(row);
 }
 
 void PlayerGrid::checkOrderAround(int row) {
+  if (row < 1) return;
+  if (!ordered_) {
+    // A second row that may be out of place leaves the order of the others unknown.
+    if (row != outOfPlace_) outOfPlace_ = 0;
+    return;
+  }
   // One changed total keeps ordered rows ordered when it stays between its neighbours.
-  if (row < 1 || !ordered_) return;
   const int last = rowCount() - 1;
   ordered_ = (row == 1 || totals_[row - 1] >= totals_[row]) &&
              (row == last || totals_[row] >= totals_[row + 1]);
+  if (!ordered_) outOfPlace_ = row;
+}
+
+void PlayerGrid::place(int row, int stored) {
+  order_[row] = stored;
+  rowOf_[stored] = row;
 }
 
 void PlayerGrid::swapRows(int a, int b) {
-  rowsByKey_.exchange(keyHashes_[a], a, keyHashes_[b], b);
-  std::swap(rows_[a], rows_[b]);
+  const int storedA = order_[a];
+  place(a, order_[b]);
+  place(b, storedA);
   std::swap(totals_[a], totals_[b]);
-  std::swap(keyHashes_[a], keyHashes_[b]);
 }
 
-void PlayerGrid::formatCell(int row, int column) const {
-  Row& r = rows_[row];
+void PlayerGrid::indexKey(int stored) {
+  const std::string& key = stored_[stored].text[keyColumn_];
+  if (key.empty()) return;
+  keyHashes_[stored] = hashOf(key);
+  rowsByKey_.insert(keyHashes_[stored], stored);
+}
+
+void PlayerGrid::unindexKey(int stored) {
+  if (!stored_[stored].text[keyColumn_].empty()) rowsByKey_.erase(keyHashes_[stored], stored);
+}
+
+void PlayerGrid::formatCell(Row& row, int column) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, r.numbers[column]).ptr;
-  r.text[column].assign(digits, end);
-  r.unformatted &= ~(std::uint64_t{1} << column);
+  const auto end = std::to_chars(digits, digits + sizeof digits, row.numbers[column]).ptr;
+  row.text[column].assign(digits, end);
+  row.unformatted &= ~(std::uint64_t{1} << column);
 }
 
 void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
-  Row& r = rows_[row];
+  const int stored = order_[row];
+  Row& r = stored_[stored];
+  const bool key = column == keyColumn_ && row > 0;  // the header is no data row
+  if (key) unindexKey(stored);
   r.text[column].assign(text);
   r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
-  if (column == keyColumn_ && row > 0) {
-    rowsByKey_.erase(keyHashes_[row], row);
-    keyHashes_[row] = hashOf(text);
-    rowsByKey_.insert(keyHashes_[row], row);
-  }
-}
-
-void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
-  Row& r = rows_[row];
-  std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
-  r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
-  if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
-    setTotal(row, values[kTotalColumn - firstColumn]);
-  }
+  if (key) indexKey(stored);
 }
 
 int PlayerGrid::appendRow() {
@@ -102,26 +110,40 @@ int PlayerGrid::appendRow() {
 }
 
 int PlayerGrid::findRow(std::string_view clientId) const {
-  const int row = rowsByKey_.lowest(hashOf(clientId),
-                                    [&](int held) { return cell(held, keyColumn_) == clientId; });
-  return row > 0 ? row : 0;
+  if (clientId.empty()) {
+    // Rows without a key, blank ones mostly, are not indexed: they are asked for seldom.
+    for (int row = 1; row < rowCount(); ++row) {
+      if (cell(row, keyColumn_).empty()) return row;
+    }
+    return 0;
+  }
+  // Equal keys may be held by several rows; the first of them answers, as a scan would.
+  int found = 0;
+  rowsByKey_.forEach(hashOf(clientId), [&](int stored) {
+    const int row = rowOf_[stored];
+    if ((found == 0 || row < found) && platform::sameShortText(cell(row, keyColumn_), clientId)) {
+      found = row;
+    }
+  });
+  return found;
 }
 
 void PlayerGrid::removeRow(int row) {
   if (row < 1 || row >= rowCount()) return;
+  const int stored = order_[row];
+  unindexKey(stored);
   if (rowCount() > 2) {
-    if (row != rowCount() - 1) swapRows(row, rowCount() - 1);
-    rowsByKey_.erase(keyHashes_.back(), rowCount() - 1);
+    const int last = rowCount() - 1;
+    // The last row moves up; the row taken out waits past the count to be used again.
+    swapRows(row, last);
     --rowCount_;
     totals_.pop_back();
-    keyHashes_.pop_back();
+    // The row moved up may be out of place; it takes the number of the one taken out, which
+    // may have been the row out of place.
     checkOrderAround(row < rowCount() ? row : rowCount() - 1);
   } else {
-    blank(rows_[row]);
+    blank(stored_[stored]);
     totals_[row] = 0;
-    rowsByKey_.erase(keyHashes_[row], row);
-    keyHashes_[row] = hashOf({});
-    rowsByKey_.insert(keyHashes_[row], row);
   }
 }
 
@@ -129,6 +151,8 @@ void PlayerGrid::sortByTotal() {
   const int rows = rowCount();
   // Sorting rows already in order exchanges nothing; most updates leave them so.
   if (ordered_ || rows < 3) return;
+  ordered_ = true;
+  if (outOfPlace_ > 0) return placeOutOfPlaceRow(outOfPlace_);
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them. A leading row that no later row beats stays where it is, so
   // the selection starts at the first row that some later row beats.
@@ -138,7 +162,6 @@ void PlayerGrid::sortByTotal() {
     if (totals_[r] < highestBelow) start = r;
     highestBelow = std::max(highestBelow, totals_[r]);
   }
-  ordered_ = true;
   for (int r = start; r < rows - 1; ++r) {
     int best = r;
     for (int candidate = r + 1; candidate < rows; ++candidate) {
@@ -148,15 +171,28 @@ void PlayerGrid::sortByTotal() {
   }
 }
 
+void PlayerGrid::placeOutOfPlaceRow(int row) {
+  // The exchanges the selection above makes when every row but this one is in order, found
+  // without its scans. A row that rose is exchanged with the first row above that it beats,
+  // and the row then in its place with each later one that this beats, so that the first of
+  // equal totals moves to their end. A row that fell goes down past each row that beats it.
+  int first = row;
+  while (first > 1 && totals_[first - 1] < totals_[row]) --first;
+  for (int above = first; above < row; ++above) {
+    if (totals_[above] < totals_[row]) swapRows(above, row);
+  }
+  if (first < row) return;
+  for (int at = row; at + 1 < rowCount() && totals_[at + 1] > totals_[at]; ++at) {
+    swapRows(at, at + 1);
+  }
+}
+
 void PlayerGrid::clear() {
   rowCount_ = 2;
   totals_.resize(2);
-  keyHashes_.resize(2);
-  blank(rows_[1]);
+  blank(stored_[order_[1]]);
   totals_[1] = 0;
-  keyHashes_[1] = hashOf({});
   rowsByKey_.clear();
-  rowsByKey_.insert(keyHashes_[1], 1);
   ordered_ = true;
 }
 

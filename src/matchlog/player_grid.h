@@ -3,6 +3,7 @@
 // single data row is blank.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/hashed_rows.h"
+#include "platform/short_hash.h"
 
 namespace matchlog {
 
@@ -22,14 +24,15 @@ class PlayerGrid {
   int columnCount() const { return columns_; }
   int keyColumn() const { return keyColumn_; }
   const std::string& cell(int row, int column) const {
-    const Row& r = rows_[row];
-    if (r.unformatted & (std::uint64_t{1} << column)) formatCell(row, column);
+    Row& r = stored_[order_[row]];
+    if (r.unformatted & (std::uint64_t{1} << column)) formatCell(r, column);
     return r.text[column];
   }
   void setCell(int row, int column, std::string_view text) {
     // A row is rewritten whole at every update; most of its texts are as they were.
-    const Row& r = rows_[row];
-    if (!(r.unformatted & (std::uint64_t{1} << column)) && r.text[column] == text) return;
+    const Row& r = stored_[order_[row]];
+    const bool formatted = !(r.unformatted & (std::uint64_t{1} << column));
+    if (formatted && platform::sameShortText(r.text[column], text)) return;
     replaceCell(row, column, text);
   }
   // Number cells from firstColumn on, none of them the key column. Their texts are made only
@@ -62,23 +65,48 @@ class PlayerGrid {
   void blank(Row& row) const;
   void appendBlankRow();
   void swapRows(int a, int b);
-  void formatCell(int row, int column) const;
+  void place(int row, int stored);
+  void indexKey(int stored);
+  void unindexKey(int stored);
+  static void formatCell(Row& row, int column);
   void replaceCell(int row, int column, std::string_view text);
   void setTotal(int row, std::int32_t total);
   void checkOrderAround(int row);
+  void placeOutOfPlaceRow(int row);
 
   int columns_;
-  mutable std::vector<Row> rows_;  // the first rowCount_ are the grid's
+  // The cells stay where they are stored; a grid row names its stored row, so that the sort
+  // and a removal move two numbers instead of two rows and leave the key index alone.
+  mutable std::vector<Row> stored_;
+  std::vector<int> order_;  // the stored row of each grid row; past rowCount_ the spare ones
+  std::vector<int> rowOf_;  // the grid row of each stored row
   int rowCount_ = 0;
-  // Beside the rows, packed, since every sort scans them: the number in column 1 of each row
-  // and a hash of its key column; and the data rows by that hash.
+  // By grid row, packed, since every sort scans them: the number in column 1.
   std::vector<std::int32_t> totals_;
+  // By stored row: a hash of the key column; and the stored data rows that have a key by it.
   std::vector<std::uint64_t> keyHashes_;
   platform::HashedRows rowsByKey_;
   bool ordered_ = true;  // the data rows' totals never rise from one row to the next
+  int outOfPlace_ = 0;   // when not ordered: the only row that may be out of order, or 0
   int keyColumn_;
   std::vector<int> columnWidths_;
 };
+
+// Inline, so that a row's fixed set of numbers is copied without a call.
+inline void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std::int32_t> values) {
+  Row& r = stored_[order_[row]];
+  std::copy(values.begin(), values.end(), r.numbers.begin() + firstColumn);
+  r.unformatted |= ((std::uint64_t{1} << values.size()) - 1) << firstColumn;
+  if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
+    setTotal(row, values[kTotalColumn - firstColumn]);
+  }
+}
+
+inline void PlayerGrid::setTotal(int row, std::int32_t total) {
+  if (totals_[row] == total) return;
+  totals_[row] = total;
+  checkOrderAround(row);
+}
 
 // Players in a grid: its data rows, none when the first one holds no client id.
 inline int playersIn(const PlayerGrid& grid) {

@@ -35,13 +35,6 @@ void HashedRows::erase(std::uint64_t hash, int number) {
   }
 }
 
-void HashedRows::exchange(std::uint64_t hashA, int a, std::uint64_t hashB, int b) {
-  Slot* slotA = slotOf(hashA, a);
-  Slot* slotB = slotOf(hashB, b);
-  if (slotA) slotA->number = b;
-  if (slotB) slotB->number = a;
-}
-
 void HashedRows::renumber(std::uint64_t hash, int from, int to) {
   if (Slot* slot = slotOf(hash, from)) slot->number = to;
 }

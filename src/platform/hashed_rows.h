@@ -1,7 +1,7 @@
 // An index from the hashes of short keys to the small numbers (table entries, grid rows) that
 // hold them, so that finding a key costs the same however many rows there are. Several numbers
 // may share a hash, for equal keys or for keys whose hashes collide: a lookup hands each one to
-// the caller's check and answers the lowest that passes, as a scan from the top would.
+// the caller, who checks its key.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,6 @@ class HashedRows {
   void insert(std::uint64_t hash, int number);
   // Nothing happens when the pair is not held.
   void erase(std::uint64_t hash, int number);
-  // Two held numbers change places, as two rows holding those hashes are exchanged.
-  void exchange(std::uint64_t hashA, int a, std::uint64_t hashB, int b);
   void renumber(std::uint64_t hash, int from, int to);
   void clear();
 
@@ -32,18 +30,14 @@ class HashedRows {
     }
   }
 
-  // The lowest number held under hash for which holds(number) is true, or -1.
-  template <typename Holds>
-  int lowest(std::uint64_t hash, Holds holds) const {
-    if (slots_.empty()) return -1;
-    int found = -1;
+  // Hands each number held under hash to visit, in no particular order.
+  template <typename Visit>
+  void forEach(std::uint64_t hash, Visit visit) const {
+    if (slots_.empty()) return;
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (slot.number == kFree) return found;
-      if (slot.hash == hash && slot.number >= 0 && (found < 0 || slot.number < found) &&
-          holds(slot.number)) {
-        found = slot.number;
-      }
+      if (slot.number == kFree) return;
+      if (slot.hash == hash && slot.number >= 0) visit(slot.number);
     }
   }
 

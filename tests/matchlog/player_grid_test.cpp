@@ -152,11 +152,13 @@ TEST_F(Grids, team_row_shows_every_column) {
 
 // The grid keeps its rows ordered and found without scanning them; a plain model (a list of
 // rows, searched from the top, sorted by selection of the first highest, a removed row
-// replaced by the last) must agree with it through any mix of updates, ties and removals.
+// replaced by the last) must agree with it through any mix of updates, ties, removals, keys
+// rewritten in place or left empty, and clearing, which leaves rows to be used again.
 TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   struct ModelRow {
     std::string key;
     std::int32_t total;
+    std::string name;
   };
   std::mt19937 random(20261222);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -164,6 +166,7 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
     PlayerGrid grid({"Name", "TOT", "CID"}, 2, {});
     std::vector<ModelRow> model;  // data rows only; an empty grid shows one blank row
     const auto modelFind = [&](const std::string& key) {
+      if (model.empty()) return key.empty() ? 1 : 0;  // the blank row
       for (std::size_t i = 0; i < model.size(); ++i) {
         if (model[i].key == key) return static_cast<int>(i) + 1;
       }
@@ -179,39 +182,50 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
       }
     };
     for (int step = 0; step < 60; ++step) {
-      const std::string key = std::to_string(pick(12));  // few keys: some appear twice
-      const std::int32_t total = pick(5) - 1;            // few totals: many ties
+      // Few keys, so that some appear twice; now and then none.
+      const auto anyKey = [&] { return pick(13) == 0 ? std::string() : std::to_string(pick(12)); };
+      const std::string key = anyKey();
+      const std::int32_t total = pick(5) - 1;  // few totals: many ties
       const int row = grid.findRow(key);
       ASSERT_EQ(row, modelFind(key)) << "round " << round << " step " << step;
-      switch (pick(4)) {
-        case 0: {  // a new row, as a player joins the team
-          const int added = grid.appendRow();
-          grid.setCell(added, 0, "name " + key);
-          grid.setCell(added, 2, key);
-          grid.setNumbers(added, 1, std::vector<std::int32_t>{total});
-          model.push_back({key, total});
-          break;
+      const bool held = row > 0 && !model.empty();  // not the blank row of an empty grid
+      const int action = pick(24);
+      if (action == 0) {
+        grid.clear();
+        model.clear();
+      } else if (action == 1) {  // the key of a row rewritten
+        if (held) {
+          const std::string other = anyKey();
+          grid.setCell(row, 2, other);
+          model[row - 1].key = other;
         }
-        case 1:  // a row leaves
-          if (row > 0) {
-            grid.removeRow(row);
-            model[row - 1] = model.back();
-            model.pop_back();
-          }
-          break;
-        default:  // an update, then the sort every update ends with
-          if (row > 0) {
-            grid.setNumbers(row, 1, std::vector<std::int32_t>{total});
-            model[row - 1].total = total;
-            grid.sortByTotal();
-            if (model.size() >= 2) modelSort();
-          }
+      } else if (action < 8) {  // a new row, as a player joins the team
+        const int added = grid.appendRow();
+        grid.setCell(added, 0, "name " + key);
+        grid.setCell(added, 2, key);
+        grid.setNumbers(added, 1, std::vector<std::int32_t>{total});
+        model.push_back({key, total, "name " + key});
+      } else if (action < 14) {  // a row leaves
+        if (row > 0) grid.removeRow(row);
+        if (held) {
+          model[row - 1] = model.back();
+          model.pop_back();
+        }
+      } else if (held) {  // an update, then the sort every update ends with
+        grid.setNumbers(row, 1, std::vector<std::int32_t>{total});
+        model[row - 1].total = total;
+        grid.sortByTotal();
+        if (model.size() >= 2) modelSort();
       }
       const int rows = model.empty() ? 1 : static_cast<int>(model.size());
       ASSERT_EQ(grid.rowCount() - 1, rows);
       for (std::size_t i = 0; i < model.size(); ++i) {
         ASSERT_EQ(grid.cell(static_cast<int>(i) + 1, 2), model[i].key);
         ASSERT_EQ(grid.cell(static_cast<int>(i) + 1, 1), std::to_string(model[i].total));
+        ASSERT_EQ(grid.cell(static_cast<int>(i) + 1, 0), model[i].name);
+      }
+      if (model.empty()) {
+        for (int column = 0; column < 3; ++column) ASSERT_EQ(grid.cell(1, column), "");
       }
     }
   }
