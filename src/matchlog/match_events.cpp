@@ -80,6 +80,13 @@ NamedPlayer MatchEvents::findOrAdd(std::string_view text) {
   return player;
 }
 
+MatchEvents::Pair MatchEvents::victimAndKiller(std::string_view line, std::string_view killerText) {
+  Pair pair{players_.lookUp(line), players_.lookUp(killerText)};
+  players_.addIfNew(pair.victim);
+  players_.addIfNew(pair.killer);
+  return pair;
+}
+
 std::string_view MatchEvents::deathResult(const NamedPlayer& victim, std::string_view announcement,
                                           bool announce) {
   const std::string_view dropped = CarrierDropped(victim, announcement);
@@ -224,10 +231,7 @@ std::string_view MatchEvents::kill(const EventLine& line) {
 }
 
 std::string_view MatchEvents::teamKill(const EventLine& line) {
-  NamedPlayer victim = players_.lookUp(line.text);
-  NamedPlayer killer = players_.lookUp(teamKillerText(line.text));
-  players_.addIfNew(victim);
-  players_.addIfNew(killer);
+  const auto [victim, killer] = victimAndKiller(line.text, teamKillerText(line.text));
   const Duel d = duel(killer.index, &DaddlerType::TeamKillCount, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
@@ -238,10 +242,7 @@ std::string_view MatchEvents::teamKill(const EventLine& line) {
 }
 
 std::string_view MatchEvents::turretKill(const EventLine& line) {
-  NamedPlayer victim = players_.lookUp(line.text);
-  NamedPlayer killer = players_.lookUp(turretKillerText(line.text));
-  players_.addIfNew(victim);
-  players_.addIfNew(killer);
+  const auto [victim, killer] = victimAndKiller(line.text, turretKillerText(line.text));
   const Duel d = duel(killer.index, &DaddlerType::TurretKills, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",

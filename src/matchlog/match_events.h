@@ -63,6 +63,13 @@ class MatchEvents final : public EventHandlers {
  private:
   // A player named by text, found or added.
   NamedPlayer findOrAdd(std::string_view text);
+  // The victim named by the line and the killer named by killerText: both are looked up
+  // before either is added.
+  struct Pair {
+    NamedPlayer victim;
+    NamedPlayer killer;
+  };
+  Pair victimAndKiller(std::string_view line, std::string_view killerText);
   // A kill's bookkeeping: the killer's counter and the victim's death, both scores and rows;
   // the colours are those of the teams before the line.
   struct Duel {
