@@ -1,5 +1,6 @@
-// Runs a command with its output to a file and prints the seconds it took and its peak
-// resident memory in KB:  peak_memory OUTPUT COMMAND [ARGS...]
+// Runs a command with its output to a file and prints the seconds it took, the processor
+// seconds it used (user and system) and its peak resident memory in KB:
+//   peak_memory OUTPUT COMMAND [ARGS...]
 // A launcher of its own keeps the measure clean: a child forked from a large process (an
 // interpreter) would count that process's memory as its own until it execs.
 #include <fcntl.h>
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
+  const auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  const double cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+  std::printf("%.6f %.6f %ld\n", seconds, cpuSeconds, usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
