@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/short_hash.h"
 #include "platform/text_search.h"
 
 namespace matchlog {
@@ -110,17 +111,8 @@ std::string_view kindName(EventKind kind) {
 
 namespace {
 
-std::uint32_t load32(const char* at) {
-  std::uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-std::uint64_t load64(const char* at) {
-  std::uint64_t value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+using platform::load32;
+using platform::load64;
 
 // Every pattern holds a space, and all but two have at least four bytes after one of their
 // spaces. So every occurrence of such a pattern puts a space in the line followed by four

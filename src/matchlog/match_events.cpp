@@ -227,7 +227,7 @@ std::string_view MatchEvents::kill(const EventLine& line) {
           number(players_.entry(killer.index).Kills), "\x02) killed \x02", d.victimColor,
           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
           number(players_.entry(victim.index).Deaths), "\x02) with ", weaponPhrase(weapon));
-  return deathResult(victim, std::move(announcement), settings_.enemykills);
+  return deathResult(victim, announcement, settings_.enemykills);
 }
 
 std::string_view MatchEvents::teamKill(const EventLine& line) {
@@ -238,7 +238,7 @@ std::string_view MatchEvents::teamKill(const EventLine& line) {
           number(players_.entry(killer.index).TeamKillCount), "\x02)", line.message(), kBold,
           d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
           number(players_.entry(victim.index).Deaths), "\x02)");
-  return deathResult(victim, std::move(announcement), settings_.teamkills);
+  return deathResult(victim, announcement, settings_.teamkills);
 }
 
 std::string_view MatchEvents::turretKill(const EventLine& line) {
@@ -249,7 +249,7 @@ std::string_view MatchEvents::turretKill(const EventLine& line) {
           number(players_.entry(killer.index).TurretKills), "\x02) killed \x02", d.victimColor,
           victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
           number(players_.entry(victim.index).Deaths), "\x02) ", line.message());
-  return deathResult(victim, std::move(announcement), settings_.envkills);
+  return deathResult(victim, announcement, settings_.envkills);
 }
 
 std::string_view MatchEvents::envKill(const EventLine& line) {
@@ -262,7 +262,7 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
   const std::string_view announcement =
       say(kBold, color, player.Name, "\x02\x03 (", score, " D:\x02",
           number(players_.entry(index).Deaths), "\x02) ", line.message());
-  return deathResult(player, std::move(announcement), settings_.envkills);
+  return deathResult(player, announcement, settings_.envkills);
 }
 
 std::string_view MatchEvents::death(const EventLine& line) {
@@ -282,7 +282,7 @@ std::string_view MatchEvents::suicide(const EventLine& line) {
   const std::string_view announcement =
       say(kBold, color, player.Name, "\x03\x02 (", score, " SK:\x02",
           number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
-  return deathResult(player, std::move(announcement), settings_.selfkills);
+  return deathResult(player, announcement, settings_.selfkills);
 }
 
 // ---- Joins, leaves, team changes, chat
@@ -314,7 +314,7 @@ std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
                                     fillMessage(line.message(), teamName(team)));
     announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
   }
-  return deathResult(departing, std::move(announcement), announce);
+  return deathResult(departing, announcement, announce);
 }
 
 std::string_view MatchEvents::gameEntered(const EventLine& line) {

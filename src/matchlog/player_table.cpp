@@ -28,6 +28,14 @@ std::uint64_t hashOf(std::string_view clientId) {
   return platform::shortHash(clientId);
 }
 
+// A reference of only a name and a client id.
+PlayerRecord recordOf(std::string_view name, std::string_view clientId) {
+  PlayerRecord ref;
+  ref.Name = name;
+  ref.ClientId = clientId;
+  return ref;
+}
+
 constexpr int kTeamKeyColumn = 18;
 constexpr int kObserverKeyColumn = 2;
 
@@ -107,10 +115,7 @@ PlayerMention cutPlayerMention(std::string_view text) {
 
 PlayerRecord cutPlayerReference(std::string_view text) {
   const PlayerMention mention = cutPlayerMention(text);
-  PlayerRecord ref;
-  ref.Name = mention.Name;
-  ref.ClientId = mention.ClientId;
-  return ref;
+  return recordOf(mention.Name, mention.ClientId);
 }
 
 PlayerTable::PlayerTable(ServerPicture& server)
@@ -162,10 +167,7 @@ int PlayerTable::position(PlayerMention ref, bool add, const PlayerRecord* recor
   if (record) {
     AddDaddler(*record);
   } else {
-    PlayerRecord named;
-    named.Name = ref.Name;
-    named.ClientId = ref.ClientId;
-    AddDaddler(named);
+    AddDaddler(recordOf(ref.Name, ref.ClientId));
   }
   return DaddlerCount() > before ? DaddlerCount() : 0;
 }
@@ -211,10 +213,7 @@ void PlayerTable::dropEntry(int index) {
 
 PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
   const NamedPlayer player = lookUp(text);
-  PlayerRecord ref;
-  ref.Name = player.Name;
-  ref.ClientId = player.ClientId;
-  return ref;
+  return recordOf(player.Name, player.ClientId);
 }
 
 NamedPlayer PlayerTable::lookUp(std::string_view text) {

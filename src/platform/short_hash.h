@@ -1,5 +1,6 @@
 // A quick hash for short texts such as client ids: the first eight bytes mixed as one word,
-// the rest (rarely any) byte by byte. And a quick equality test for such texts.
+// the rest (rarely any) byte by byte. And a quick equality test for such texts, with the word
+// loads both use.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +9,27 @@
 
 namespace platform {
 
+// Four or eight bytes from any address, as one word.
+inline std::uint32_t load32(const char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+inline std::uint64_t load64(const char* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 inline std::uint64_t shortHash(std::string_view text) {
   const char* data = text.data();
   const std::size_t size = text.size();
   // Fixed-size loads, so that no copy routine is called: two overlapping ones for 4 to 7 bytes.
-  const auto load32 = [](const char* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return std::uint64_t{value};
-  };
   std::uint64_t word = 0;
   if (size >= 8) {
-    std::memcpy(&word, data, sizeof word);
+    word = load64(data);
   } else if (size >= 4) {
-    word = load32(data) | load32(data + size - 4) << 32;
+    word = load32(data) | std::uint64_t{load32(data + size - 4)} << 32;
   } else {
     for (std::size_t i = 0; i < size; ++i) word = word << 8 | static_cast<unsigned char>(data[i]);
   }
@@ -40,21 +48,11 @@ inline bool sameShortText(std::string_view a, std::string_view b) {
   const char* x = a.data();
   const char* y = b.data();
   if (size >= 8) {
-    const auto load64 = [](const char* at) {
-      std::uint64_t value;
-      std::memcpy(&value, at, sizeof value);
-      return value;
-    };
     for (std::size_t i = 0; i + 8 < size; i += 8) {
       if (load64(x + i) != load64(y + i)) return false;
     }
     return load64(x + size - 8) == load64(y + size - 8);
   }
-  const auto load32 = [](const char* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-  };
   if (size >= 4) return load32(x) == load32(y) && load32(x + size - 4) == load32(y + size - 4);
   for (std::size_t i = 0; i < size; ++i) {
     if (x[i] != y[i]) return false;

@@ -94,10 +94,7 @@ void Announcer::OutputStatStringTimer() {
     timer.stop();
     return;
   }
-  std::string copy;
-  const std::string_view line = oneLine(match.StatLines[match.StatLinePos++], copy);
-  if (!CurrentChannel.empty()) irc_.Say(CurrentChannel, line);
-  echo(CurrentChannel, line);
+  deliver(CurrentChannel, match.StatLines[match.StatLinePos++], !CurrentChannel.empty());
   timer.stop();
   timer.setInterval(2000);
   timer.start();
@@ -134,8 +131,7 @@ void Announcer::changeScoreTopic() {
   scoreTopic_.clear();
   appendTeamLine(scoreTopic_);
   matchlog::appendParts(scoreTopic_, " | ", log_.match.LastResult);
-  std::string copy;
-  irc_.ChangeTopic(CurrentChannel, oneLine(scoreTopic_, copy));
+  changeTopic(scoreTopic_);
 }
 
 void Announcer::changeTopic(std::string_view text) {
