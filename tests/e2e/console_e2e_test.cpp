@@ -185,7 +185,10 @@ TEST_F(ConsoleEndToEnd, a_console_that_closes_mid_match_is_announced_and_reconne
   }));
   EXPECT_TRUE(saw("LOG: Razor (pl 1/cl 2001) say: hello"));
   ASSERT_TRUE(runUntil([&] { return simulator.count("login ok") == 2; }));
-  EXPECT_EQ(std::count(posted.begin(), posted.end(), "Connected to Tribes 2 Server"), 2);
+  // The console logs the login before the program has read its answer.
+  EXPECT_TRUE(runUntil([&] {
+    return std::count(posted.begin(), posted.end(), "Connected to Tribes 2 Server") == 2;
+  }));
   session.StopButtonClick();
 }
 
