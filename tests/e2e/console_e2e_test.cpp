@@ -56,17 +56,6 @@ class Simulator {
       lines.push_back(line.substr(line.find(' ') + 1));
     return lines;
   }
-  std::vector<double> timesOf(const std::string& eventPrefix) const {
-    std::ifstream in(log_);
-    std::vector<double> times;
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t space = line.find(' ');
-      if (line.compare(space + 1, eventPrefix.size(), eventPrefix) == 0) {
-        times.push_back(std::stod(line.substr(0, space)));
-      }
-    }
-    return times;
-  }
   int count(const std::string& event) const {
     const Lines lines = events();
     return static_cast<int>(std::count(lines.begin(), lines.end(), event));
@@ -76,6 +65,25 @@ class Simulator {
  private:
   QProcess process_;
   std::string log_;
+};
+
+// The console link as the command queue sees it, with the time of each send on the program's
+// clock: the pace is checked where it is made, not after a busy machine's loopback.
+class TimedSends final : public platform::Link {
+ public:
+  TimedSends(platform::Link& link, const platform::Clock& clock) : link_(link), clock_(clock) {}
+  void open(const std::string& host, std::uint16_t port) override { link_.open(host, port); }
+  void close() override { link_.close(); }
+  bool isConnected() const override { return link_.isConnected(); }
+  void send(std::string_view bytes) override {
+    times.push_back(clock_.nowMs());
+    link_.send(bytes);
+  }
+  std::vector<std::int64_t> times;
+
+ private:
+  platform::Link& link_;
+  const platform::Clock& clock_;
 };
 
 struct ConsoleEndToEnd : testing::Test {
@@ -89,7 +97,8 @@ struct ConsoleEndToEnd : testing::Test {
   matchlog::MatchLog log{clock, settings};
   console::SessionFlags flags;
   console::ConsoleDisplay display;
-  console::CommandQueue commands{telnet, clock};
+  TimedSends timedTelnet{telnet, clock};
+  console::CommandQueue commands{timedTelnet, clock};
   console::MissionCatalogue catalogue;
   console::ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
   console::LineAssembler assembler{display, flags, dispatcher};
@@ -155,8 +164,11 @@ TEST_F(ConsoleEndToEnd, logs_in_and_reads_the_server_in_order_and_pace) {
   expected.push_back(console::enableEchoQuery(token));
   EXPECT_EQ(received, expected);
   EXPECT_EQ(simulator.count("login ok"), 1);
-  const std::vector<double> times = simulator.timesOf("recv ");
-  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 0.45) << i;
+  // The password goes at once, each command after it on its own tick of the queue (the tick
+  // restarts the queue's timer just before it sends, hence the few milliseconds).
+  const std::vector<std::int64_t>& times = timedTelnet.times;
+  ASSERT_EQ(times.size(), received.size() + 1);
+  for (std::size_t i = 2; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 495) << i;
   // The telnet option requests in the stream were refused, and the text went on.
   EXPECT_TRUE(runUntil([&] { return simulator.count("telnet WONT 1") == 1; }, 5000));
   EXPECT_EQ(simulator.count("telnet DONT 3"), 1);

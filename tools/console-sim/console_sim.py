@@ -212,6 +212,8 @@ def parse_step(text):
         return ("set", (key, value.strip()))
     if step in ("close", "after_queries") and not argument.strip():
         return (step, None)
+    if step == "after_command" and argument.strip():
+        return (step, wire(argument.strip()))
     raise ScenarioError("unknown script step %r" % text)
 
 
@@ -380,6 +382,7 @@ class Session:
         self.logged_in = False
         self.tries = 0
         self.queries_done = False
+        self.commands = []      # command lines received on this connection
         self.step = 0
         self.resume_at = None   # monotonic time a `wait` ends
         self.open = True
@@ -433,6 +436,7 @@ class Session:
 
     def command(self, line):
         self.log("recv " + line)
+        self.commands.append(line)
         self.send(line + "\r\n")
         echo = ECHO_COMMAND.fullmatch(line)
         if echo:
@@ -467,6 +471,9 @@ class Session:
                 self.resume_at = None
             elif kind == "after_queries":
                 if not self.queries_done:
+                    return
+            elif kind == "after_command":
+                if not any(argument in line for line in self.commands):
                     return
             elif kind == "log":
                 self.log("send " + argument)

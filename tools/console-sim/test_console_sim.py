@@ -357,6 +357,19 @@ class ScriptTest(SimulatorTest):
         self.assertEqual(self.log_lines()[-1], "stop")
 
 
+class AfterCommandTest(SimulatorTest):
+    scenario_text = "[script]\nafter_command say hello\nlog LOG: heard\nclose\n"
+
+    def test_script_holds_until_a_command_holding_the_text_arrives(self):
+        client = self.connect()
+        client.login()
+        client.send_line("say nothing")
+        client.send_line('echo("x");')
+        self.assertEqual(client.read_until(b"x\r\n"), b'say nothing\r\necho("x");\r\nx\r\n')
+        client.send_line("say hello there")
+        self.assertEqual(client.read_to_close(), b"say hello there\r\nLOG: heard\r\n")
+
+
 class ExampleScenarioTest(unittest.TestCase):
     def test_examples_load(self):
         folder = os.path.join(HERE, "scenarios")
