@@ -231,6 +231,65 @@ const AnnouncementCase kAnnouncements[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Announcement, testing::ValuesIn(kAnnouncements),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One line of each report check box's kind; every line here is announced while its box is on.
+struct ReportLine {
+  bool config::AppSettings::*box;
+  const char* line;
+};
+
+const ReportLine kReportLines[] = {
+    {&config::AppSettings::enemykills,
+     "LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"},
+    {&config::AppSettings::teamkills,
+     "LOG: Beta (pl 2/cl 12) teamkilled by Gamma (pl 3/cl 13) using mortar"},
+    {&config::AppSettings::envkills, "LOG: Alpha (pl 1/cl 11) killed by lava"},
+    {&config::AppSettings::envkills, "LOG: Beta (pl 2/cl 12) turret-killed by Alpha (pl 1/cl 11)"},
+    {&config::AppSettings::selfkills, "LOG: Alpha (pl 1/cl 11) killed self (disc)"},
+    {&config::AppSettings::teamchanges, "LOG: Delta (pl 4/cl 14) joined team 2"},
+    {&config::AppSettings::publicchatter, "LOG: Alpha (pl 1/cl 11) say: gg all"},
+    {&config::AppSettings::teamchatter, "LOG: Beta (pl 2/cl 12) say_team: cover me"},
+    {&config::AppSettings::wavchatter, "LOG: Alpha (pl 1/cl 11) say_canned_all: Bye!~wgbye"},
+    {&config::AppSettings::generator, "LOG: Beta (pl 2/cl 12) defends a generator"},
+    {&config::AppSettings::flagmessages, "LOG: Beta (pl 2/cl 12) defends flag"},
+};
+
+struct ReportBoxCase {
+  const char* name;
+  bool config::AppSettings::*box;
+};
+
+class ReportBox : public Match, public testing::WithParamInterface<ReportBoxCase> {};
+
+// A handler that reads another kind's box is caught both ways: its own line stays loud when its
+// box is off, or another kind's line goes quiet.
+TEST_P(ReportBox, off_silences_its_own_kind_only) {
+  settings.*GetParam().box = false;
+  for (const ReportLine& row : kReportLines) {
+    SCOPED_TRACE(row.line);
+    if (row.box == GetParam().box) {
+      EXPECT_EQ(parse(row.line), "");
+    } else {
+      EXPECT_NE(parse(row.line), "");
+    }
+  }
+}
+
+const ReportBoxCase kReportBoxes[] = {
+    {"enemy_kills", &config::AppSettings::enemykills},
+    {"team_kills", &config::AppSettings::teamkills},
+    {"env_kills", &config::AppSettings::envkills},
+    {"self_kills", &config::AppSettings::selfkills},
+    {"team_changes", &config::AppSettings::teamchanges},
+    {"public_chatter", &config::AppSettings::publicchatter},
+    {"team_chatter", &config::AppSettings::teamchatter},
+    {"wav_chatter", &config::AppSettings::wavchatter},
+    {"generator", &config::AppSettings::generator},
+    {"flag_messages", &config::AppSettings::flagmessages},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportBox, testing::ValuesIn(kReportBoxes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Match, a_filtered_kill_still_counts) {
   settings.enemykills = false;
   EXPECT_EQ(parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"), "");
