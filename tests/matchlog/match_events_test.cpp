@@ -455,12 +455,13 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
   parse("LOG: Beta (pl 2/cl 12) joined team 2");
   parse("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
   parse("LOG: Alpha (pl 1/cl 11) touched the enemy flag");
+  parse("LOG: Beta (pl 2/cl 12) touched the enemy flag");
   parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc");
   parse("LOG: game over");
   const std::vector<std::string> lines = log.match.StatLines;
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], ircText("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} {B}101{B} - "
-                              "{C}0,04Inferno{C} {B}0{B}"));
+                              "{C}0,04Inferno{C} {B}1{B}"));
   EXPECT_EQ(lines[1],
             ircText("{C}0,01------------------------------|---|---|---|---|---|---|---|---|"
                     "---|---|---|---|---|---|---|---|{C}"));
@@ -481,7 +482,7 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
 
   parse("LOADING MISSION: Frostclaw");
   EXPECT_EQ(log.match.StatLines, lines);
-  EXPECT_EQ(log.match.LastResult, "Katabatic: Storm 101 - Inferno 0");
+  EXPECT_EQ(log.match.LastResult, "Katabatic: Storm 101 - Inferno 1");
   EXPECT_EQ(log.server.MissionName, "Frostclaw");
   EXPECT_EQ(log.match.teamScore(1), 0);
   EXPECT_EQ(missionQueries, 2);
