@@ -51,6 +51,7 @@ TEST_F(Output, without_a_channel_posts_statistics_and_topic_are_only_shown) {
   announcer.CurrentChannel.clear();
   announcer.PostLine(announcer.CurrentChannel, "nobody hears");
   announcer.SetTopic();
+  announcer.changeScoreTopic();
   log.events.BuildFinalScore();
   clock.advance(60000);
   EXPECT_TRUE(client.sent.empty());
@@ -187,20 +188,26 @@ TEST_F(Output, topic_carries_the_score_and_the_last_result_and_is_sent_again) {
 }
 
 TEST_F(Output, topic_is_left_alone_when_asked_or_when_not_registered) {
+  int refreshes = 0;
+  announcer.statusChanged = [&] { ++refreshes; };
   settings.settopic = false;
   announcer.SetTopic();
   settings.settopic = true;
   client.registered = false;
   announcer.SetTopic();
   EXPECT_TRUE(client.sent.empty());
-  EXPECT_NE(announcer.LastTopic, "---");
+  EXPECT_EQ(announcer.LastTopic, "Vex Server Katabatic (CTF): Storm 0 - Inferno 0");
+  EXPECT_EQ(refreshes, 2);  // the status bar shows the topic kept
 }
 
 TEST_F(Output, without_min_chars_each_announcement_goes_out_alone) {
   chatOfLength(20, 'a');
   chatOfLength(20, 'b');
-  EXPECT_EQ(client.sent.size(), 2u);
-  EXPECT_EQ(joinStatus, (Lines{"0/0", "0/0"}));
+  settings.minchars = "off";  // not a number: no joining either
+  chatOfLength(20, 'c');
+  EXPECT_EQ(client.sent, (Lines{"say #tfc " + said(20, 'a'), "say #tfc " + said(20, 'b'),
+                                "say #tfc " + said(20, 'c')}));
+  EXPECT_EQ(joinStatus, (Lines{"0/0", "0/0", "0/off"}));
 }
 
 TEST_F(Output, short_announcements_are_joined_until_the_line_is_long_enough) {
@@ -233,7 +240,7 @@ TEST_F(Output, what_waits_goes_out_first_when_min_chars_is_set_back_to_zero) {
   chatOfLength(20, 'b');
   EXPECT_EQ(client.sent, (Lines{"say #tfc " + said(20, 'a'), "say #tfc " + said(20, 'b')}));
   EXPECT_TRUE(tail.PendingAnnouncement.empty());
-  EXPECT_EQ(joinStatus.back(), "0/0");
+  EXPECT_EQ(joinStatus, (Lines{"20/60", "0/0"}));
 }
 
 // Announcements of the given lengths, the i-th written with the letter 'a' + i, against a
@@ -296,6 +303,46 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
                    "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}"),
                    "say #tfc " + ircText("{A}SOUND tfc_to.wav{A}"),
                    "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}")}));
+}
+
+TEST_F(Output, the_score_sounds_say_the_capture_points_without_the_touches) {
+  settings.sounds = true;
+  tail.handle("LOADING MISSION: Katabatic");
+  clock.advance(15000);
+  tail.handle("LOG: Alpha (pl 1/cl 11) joined team 1");
+  tail.handle("LOG: Beta (pl 2/cl 12) joined team 2");
+  tail.handle("LOG: Alpha (pl 1/cl 11) touched the enemy flag");
+  tail.handle("LOG: Beta (pl 2/cl 12) touched the enemy flag");
+  client.sent.clear();
+  tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  client.sent.clear();
+  const auto cuesAfter = [&](int ms) {
+    clock.advance(ms);
+    return client.sent;
+  };
+  const std::string blue = "say #tfc " + ircText("{A}SOUND tfc_blue_captured.wav{A}");
+  const std::string team1 = "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}");
+  const std::string to = "say #tfc " + ircText("{A}SOUND tfc_to.wav{A}");
+  const std::string team2 = "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}");
+  EXPECT_EQ(cuesAfter(4999), Lines{blue});
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1}));
+  EXPECT_EQ(cuesAfter(1199), (Lines{blue, team1}));
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1, to}));
+  EXPECT_EQ(cuesAfter(1099), (Lines{blue, team1, to}));
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1, to, team2}));
+}
+
+TEST_F(Output, lines_marked_by_the_other_log_words_reach_the_match_log) {
+  tail.handle("CADD: 1401 IP:10.0.0.5:28000");
+  tail.handle("START MATCH");
+  tail.handle("CDROP: 1401 IP:10.0.0.5:28000");
+  EXPECT_EQ(
+      client.sent,
+      (Lines{"say #tfc " + ircText("{B}Client 1401{B} is connecting to the server (P:{B}1{B})"),
+             "say #tfc " + ircText("{B}Match started.{B}")}));
+  EXPECT_EQ(log.players.DaddlerCount(), 0);
+  tail.handle("LOADING MISSION: Frostclaw");
+  EXPECT_EQ(log.server.MissionName, "Frostclaw");
 }
 
 TEST_F(Output, each_score_topic_is_made_anew_on_one_line) {
