@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -220,11 +221,40 @@ TEST_F(Console, statistics_lines_set_the_counters) {
   ASSERT_EQ(log.players.DaddlerCount(), 1);
   const matchlog::DaddlerType& e = log.players.entry(1);
   EXPECT_EQ(e.Name, "[ stats ]");
-  EXPECT_EQ(e.Captures, 1);
-  EXPECT_EQ(e.Deaths, 4);
-  EXPECT_EQ(e.GenDestroys, 13);
-  EXPECT_EQ(e.Defense, 8 + 9 + 10 + 11 + 12 + 3);
+  // The values come in the order of the grid columns C to GK.
+  using Counter = std::int32_t matchlog::DaddlerType::*;
+  const Counter inLineOrder[] = {
+      &matchlog::DaddlerType::Captures,      &matchlog::DaddlerType::Kills,
+      &matchlog::DaddlerType::TurretKills,   &matchlog::DaddlerType::Deaths,
+      &matchlog::DaddlerType::TeamKillCount, &matchlog::DaddlerType::Suicides,
+      &matchlog::DaddlerType::EscortAssists, &matchlog::DaddlerType::CarrierKills,
+      &matchlog::DaddlerType::FlagReturns,   &matchlog::DaddlerType::FlagDefends,
+      &matchlog::DaddlerType::GenDefends,    &matchlog::DaddlerType::GenRepairs,
+      &matchlog::DaddlerType::GenDestroys};
+  for (int i = 0; i < 13; ++i) {
+    SCOPED_TRACE("value " + std::to_string(i + 1));
+    EXPECT_EQ(e.*inLineOrder[i], i + 1);
+  }
+  EXPECT_EQ(e.Offense, 0 - 6 + 7 - 5 + 3 * 1 + 2 * 13);
+  EXPECT_EQ(e.Defense, 11 + 8 + 3 + 9 + 10 + 12);
   EXPECT_TRUE(shows("skipped statistics line: stats: client: 1402 data: 1:2:3"));
+}
+
+TEST_F(Console, a_statistics_line_refreshes_the_players_grid_row) {
+  loggedIn();
+  flags.QueryingPlayers = true;
+  receive("name: Alpha team: 1 client: 1401 player: 1 status: Human \r\n");
+  receive("stats: client: 1401 data: 1:2:3:4:5:6:7:8:9:10:11:12:13\r\n");
+  const matchlog::PlayerGrid& grid = log.players.GridBlue;
+  // TOT, OFF, DEF, then C, K, TU, D, TK, SK, EA, CK, FR, FD, GD, GR, GK as the line gives them.
+  EXPECT_EQ(grid.cell(1, 0), "Alpha");
+  EXPECT_EQ(grid.cell(1, 1), "78");
+  EXPECT_EQ(grid.cell(1, 2), "25");
+  EXPECT_EQ(grid.cell(1, 3), "53");
+  for (int column = 4; column <= 16; ++column) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    EXPECT_EQ(grid.cell(1, column), std::to_string(column - 3));
+  }
 }
 
 TEST_F(Console, match_log_lines_go_on_whole_after_login) {

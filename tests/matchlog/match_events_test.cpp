@@ -149,6 +149,7 @@ const AnnouncementCase kAnnouncements[] = {
      "",
      [](config::AppSettings& s) { s.wavchatter = false; }},
     {"chat_with_a_link_in_capitals", {}, "LOG: Alpha (pl 1/cl 11) say: see HTTP://x", ""},
+    {"chat_with_a_www_address", {}, "LOG: Alpha (pl 1/cl 11) say: see www.example.org", ""},
     {"team_chat_filtered",
      {},
      "LOG: Beta (pl 2/cl 12) say_team: cover me",
@@ -176,6 +177,10 @@ const AnnouncementCase kAnnouncements[] = {
      "LOG: Alpha (pl 1/cl 11) capped team 1 flag",
      "{B}{C}0,02Alpha{B}{C} captured {B}{C}0,04Inferno's flag{B}{C}. He captured for the "
      "{B}first{B} time."},
+    {"capture_second_time",
+     {"LOG: Beta (pl 2/cl 12) capped team 2 flag"},
+     "LOG: Beta (pl 2/cl 12) capped team 2 flag",
+     "{B}{C}0,04Beta{B}{C} captured {B}{C}0,02Storm's flag{B}{C}. He captured {B}2{B} times."},
     {"capture_third_time",
      {"LOG: Beta (pl 2/cl 12) capped team 2 flag", "LOG: Beta (pl 2/cl 12) capped team 2 flag"},
      "LOG: Beta (pl 2/cl 12) capped team 2 flag",
@@ -231,6 +236,108 @@ const AnnouncementCase kAnnouncements[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Announcement, testing::ValuesIn(kAnnouncements),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One line of each report check box's kind; every line here is announced while its box is on.
+struct ReportLine {
+  bool config::AppSettings::*box;
+  const char* line;
+};
+
+const ReportLine kReportLines[] = {
+    {&config::AppSettings::enemykills,
+     "LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"},
+    {&config::AppSettings::teamkills,
+     "LOG: Beta (pl 2/cl 12) teamkilled by Gamma (pl 3/cl 13) using mortar"},
+    {&config::AppSettings::envkills, "LOG: Alpha (pl 1/cl 11) killed by lava"},
+    {&config::AppSettings::envkills, "LOG: Beta (pl 2/cl 12) turret-killed by Alpha (pl 1/cl 11)"},
+    {&config::AppSettings::selfkills, "LOG: Alpha (pl 1/cl 11) killed self (disc)"},
+    {&config::AppSettings::teamchanges, "LOG: Delta (pl 4/cl 14) joined team 2"},
+    {&config::AppSettings::publicchatter, "LOG: Alpha (pl 1/cl 11) say: gg all"},
+    {&config::AppSettings::teamchatter, "LOG: Beta (pl 2/cl 12) say_team: cover me"},
+    {&config::AppSettings::wavchatter, "LOG: Alpha (pl 1/cl 11) say_canned_all: Bye!~wgbye"},
+    {&config::AppSettings::generator, "LOG: Beta (pl 2/cl 12) defends a generator"},
+    {&config::AppSettings::flagmessages, "LOG: Beta (pl 2/cl 12) defends flag"},
+};
+
+struct ReportBoxCase {
+  const char* name;
+  bool config::AppSettings::*box;
+};
+
+class ReportBox : public Match, public testing::WithParamInterface<ReportBoxCase> {};
+
+// A handler that reads another kind's box is caught both ways: its own line stays loud when its
+// box is off, or another kind's line goes quiet.
+TEST_P(ReportBox, off_silences_its_own_kind_only) {
+  settings.*GetParam().box = false;
+  for (const ReportLine& row : kReportLines) {
+    SCOPED_TRACE(row.line);
+    if (row.box == GetParam().box) {
+      EXPECT_EQ(parse(row.line), "");
+    } else {
+      EXPECT_NE(parse(row.line), "");
+    }
+  }
+}
+
+const ReportBoxCase kReportBoxes[] = {
+    {"enemy_kills", &config::AppSettings::enemykills},
+    {"team_kills", &config::AppSettings::teamkills},
+    {"env_kills", &config::AppSettings::envkills},
+    {"self_kills", &config::AppSettings::selfkills},
+    {"team_changes", &config::AppSettings::teamchanges},
+    {"public_chatter", &config::AppSettings::publicchatter},
+    {"team_chatter", &config::AppSettings::teamchatter},
+    {"wav_chatter", &config::AppSettings::wavchatter},
+    {"generator", &config::AppSettings::generator},
+    {"flag_messages", &config::AppSettings::flagmessages},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportBox, testing::ValuesIn(kReportBoxes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A counter an event raises, as the player's row in its team grid shows it.
+struct GridCase {
+  const char* name;
+  std::string line;
+  int team;
+  int column;
+  std::string value;
+};
+
+class GridRow : public Match, public testing::WithParamInterface<GridCase> {};
+
+// The rows follow every event, also when no report check box lets it be announced.
+TEST_P(GridRow, shows_the_counter_that_the_event_raised) {
+  for (bool config::AppSettings::*box :
+       {&config::AppSettings::enemykills, &config::AppSettings::teamkills,
+        &config::AppSettings::selfkills, &config::AppSettings::envkills,
+        &config::AppSettings::generator, &config::AppSettings::flagmessages}) {
+    settings.*box = false;
+  }
+  parse(GetParam().line);
+  const PlayerGrid& grid = GetParam().team == 1 ? log.players.GridBlue : log.players.GridRed;
+  EXPECT_EQ(grid.cell(1, GetParam().column), GetParam().value);
+}
+
+const GridCase kGridRows[] = {
+    {"capture", "LOG: Alpha (pl 1/cl 11) capped team 1 flag", 1, 4, "1"},
+    {"turret_kill", "LOG: Beta (pl 2/cl 12) turret-killed by Alpha (pl 1/cl 11)", 1, 6, "1"},
+    {"lava", "LOG: Alpha (pl 1/cl 11) killed by lava", 1, 7, "1"},
+    {"team_kill", "LOG: Beta (pl 2/cl 12) teamkilled by Alpha (pl 1/cl 11) using disc", 1, 8, "1"},
+    {"suicide", "LOG: Alpha (pl 1/cl 11) killed self (disc)", 1, 9, "1"},
+    {"escort", "LOG: Alpha (pl 1/cl 11) receives a bonus for protecting the flag carrier", 1, 10,
+     "1"},
+    {"carrier_kill", "LOG: Alpha (pl 1/cl 11) killed the enemy flag carrier", 1, 11, "1"},
+    {"flag_return", "LOG: Beta (pl 2/cl 12) returned team 2 flag", 2, 12, "1"},
+    {"flag_defend", "LOG: Beta (pl 2/cl 12) defends flag", 2, 13, "1"},
+    {"generator_defend", "LOG: Beta (pl 2/cl 12) defends a generator", 2, 14, "1"},
+    {"generator_repair", "LOG: Beta (pl 2/cl 12) repaired a generator", 2, 15, "1"},
+    {"generator_destroy", "LOG: Alpha (pl 1/cl 11) destroyed an enemy generator", 1, 16, "1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, GridRow, testing::ValuesIn(kGridRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Match, a_filtered_kill_still_counts) {
   settings.enemykills = false;
   EXPECT_EQ(parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"), "");
@@ -247,6 +354,44 @@ TEST_F(Match, the_flag_guard_holds_back_a_repeat_for_three_seconds) {
   EXPECT_NE(parse("LOG: Gamma (pl 3/cl 13) took team 2 flag"), "");  // another player
   clock.advance(3000);
   EXPECT_NE(parse("LOG: Gamma (pl 3/cl 13) took team 2 flag"), "");
+}
+
+TEST_F(Match, the_flag_guard_holds_back_a_repeated_drop_for_three_seconds) {
+  parse("LOG: Alpha (pl 1/cl 11) took team 2 flag");
+  EXPECT_NE(parse("LOG: Alpha (pl 1/cl 11) dropped team 2 flag"), "");
+  clock.advance(3000);
+  EXPECT_NE(parse("LOG: Alpha (pl 1/cl 11) dropped team 2 flag"), "");
+  clock.advance(2999);
+  EXPECT_EQ(parse("LOG: Alpha (pl 1/cl 11) dropped team 2 flag"), "");
+  EXPECT_NE(parse("LOG: Gamma (pl 3/cl 13) dropped team 2 flag"), "");  // another player
+}
+
+TEST_F(Match, a_flag_is_carried_from_its_take_until_a_drop_a_death_or_a_capture) {
+  const std::string take = "LOG: Alpha (pl 1/cl 11) took team 2 flag";
+  const std::string drop = "LOG: Alpha (pl 1/cl 11) dropped team 2 flag";
+  const std::string dropText =
+      ircText("{B}{C}0,02Alpha{B}{C} has dropped {B}{C}0,04Inferno's flag{B}{C}. ");
+  const auto killed = [&] { return parse("LOG: Alpha (pl 1/cl 11) killed by lava"); };
+  parse(take);
+  parse(drop);
+  EXPECT_FALSE(killed().starts_with(dropText));
+  EXPECT_EQ(parse(take), "");  // a retake within three seconds is not said, yet it counts
+  clock.advance(3000);
+  EXPECT_TRUE(killed().starts_with(dropText));
+  EXPECT_EQ(parse(drop), "");  // the drop line that follows the death is not said again
+  parse(take);
+  parse("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  EXPECT_FALSE(killed().starts_with(dropText));
+  EXPECT_NE(parse(take), "");  // after a capture the next take is said at once
+}
+
+TEST_F(Match, a_flag_taker_is_moved_into_the_carrying_team) {
+  parse("LOG: Alpha (pl 1/cl 11) has gone to observer mode");
+  parse("LOG: Alpha (pl 1/cl 11) took team 2 flag");
+  parse("LOG: Gamma (pl 3/cl 13) took team 1 flag");
+  EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(log.players.GridRed.cell(2, 0), "Gamma");
+  EXPECT_EQ(log.players.GridNoTeam.cell(1, 0), "");
 }
 
 TEST_F(Match, a_killed_carrier_drops_the_flag_whatever_the_filters) {
@@ -310,12 +455,13 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
   parse("LOG: Beta (pl 2/cl 12) joined team 2");
   parse("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
   parse("LOG: Alpha (pl 1/cl 11) touched the enemy flag");
+  parse("LOG: Beta (pl 2/cl 12) touched the enemy flag");
   parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc");
   parse("LOG: game over");
   const std::vector<std::string> lines = log.match.StatLines;
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], ircText("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} {B}101{B} - "
-                              "{C}0,04Inferno{C} {B}0{B}"));
+                              "{C}0,04Inferno{C} {B}1{B}"));
   EXPECT_EQ(lines[1],
             ircText("{C}0,01------------------------------|---|---|---|---|---|---|---|---|"
                     "---|---|---|---|---|---|---|---|{C}"));
@@ -336,11 +482,22 @@ TEST_F(Match, game_over_then_mission_load_builds_the_final_lines_once) {
 
   parse("LOADING MISSION: Frostclaw");
   EXPECT_EQ(log.match.StatLines, lines);
-  EXPECT_EQ(log.match.LastResult, "Katabatic: Storm 101 - Inferno 0");
+  EXPECT_EQ(log.match.LastResult, "Katabatic: Storm 101 - Inferno 1");
   EXPECT_EQ(log.server.MissionName, "Frostclaw");
   EXPECT_EQ(log.match.teamScore(1), 0);
   EXPECT_EQ(missionQueries, 2);
   EXPECT_TRUE(log.timers.MapChanged->isRunning());
+}
+
+TEST_F(Match, a_mission_load_without_game_over_ends_the_match) {
+  parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc");
+  parse("LOADING MISSION: Frostclaw");
+  ASSERT_EQ(log.match.StatLines.size(), 7u);
+  EXPECT_TRUE(log.match.StatLines[3].find("|__1|__1|__0|__0|__1|") != std::string::npos)
+      << log.match.StatLines[3];
+  EXPECT_EQ(player("11").Kills, 0);
+  EXPECT_EQ(player("12").Deaths, 0);
+  EXPECT_EQ(player("11").Team, "0");
 }
 
 TEST_F(Match, final_lines_pad_numbers_to_three_and_let_wider_ones_through) {
@@ -361,6 +518,15 @@ TEST_F(Match, with_no_players_the_final_lines_are_the_score_alone) {
   log.players.ResetDaddlers(true);
   parse("LOG: game over");
   ASSERT_EQ(log.match.StatLines.size(), 1u);
+}
+
+TEST_F(Match, a_single_player_gets_the_whole_table) {
+  log.players.ResetDaddlers(true);
+  parse("LOG: Alpha (pl 1/cl 11) joined team 1");
+  parse("LOG: game over");
+  const std::vector<std::string>& lines = log.match.StatLines;
+  ASSERT_EQ(lines.size(), 6u);  // score, separator, header, Alpha, two separators
+  EXPECT_TRUE(lines[3].starts_with(ircText("{C}0,02Alpha_")));
 }
 
 TEST_F(Match, final_lines_cut_long_names_and_hold_every_player) {
@@ -385,6 +551,9 @@ TEST_F(Match, a_mission_load_plays_its_sound_when_sounds_are_on) {
   EXPECT_TRUE(cues.empty());
   clock.advance(1);
   EXPECT_EQ(cues, std::vector<std::string>{ircText("{A}SOUND tfc_Katabatic.wav{A}")});
+  log.events.MissionLoaded("");  // a mission reply without a name has no sound
+  clock.advance(1000);
+  EXPECT_EQ(cues.size(), 1u);
 }
 
 TEST_F(Match, two_captures_within_half_a_second_play_the_second_sound) {
@@ -404,6 +573,23 @@ TEST_F(Match, start_counts_minutes_from_zero) {
   EXPECT_EQ(log.timers.Min->interval(), 60000);
   parse("LOG: game over");
   EXPECT_FALSE(log.timers.Min->isRunning());
+}
+
+TEST_F(Match, a_reset_stops_the_minute_count) {
+  parse("START MATCH");
+  clock.advance(120000);
+  log.events.ResetMatch();
+  EXPECT_FALSE(log.timers.Min->isRunning());
+  EXPECT_EQ(log.match.MatchMinutes, 0);
+}
+
+TEST_F(Match, captures_and_touches_refresh_the_status_bar) {
+  int refreshes = 0;
+  log.events.statusChanged = [&] { ++refreshes; };
+  parse("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  EXPECT_EQ(refreshes, 1);
+  parse("LOG: Beta (pl 2/cl 12) touched the enemy flag");
+  EXPECT_EQ(refreshes, 2);
 }
 
 TEST_F(Match, touches_score_for_the_toucher_team) {

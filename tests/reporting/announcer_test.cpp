@@ -35,6 +35,10 @@ struct Output : testing::Test {
   void chatOfLength(std::size_t length, char fill = 'x') {
     tail.handle("LOG: P (cl 9) say: " + std::string(length - 13, fill));
   }
+  // The announcement of that chat line.
+  static std::string said(std::size_t length, char fill) {
+    return ircText("{B}P{B}{C} says{B}:{B} ") + std::string(length - 13, fill);
+  }
 };
 
 TEST_F(Output, post_sends_and_echoes_in_one_line) {
@@ -47,10 +51,15 @@ TEST_F(Output, without_a_channel_posts_statistics_and_topic_are_only_shown) {
   announcer.CurrentChannel.clear();
   announcer.PostLine(announcer.CurrentChannel, "nobody hears");
   announcer.SetTopic();
+  announcer.changeScoreTopic();
   log.events.BuildFinalScore();
   clock.advance(60000);
   EXPECT_TRUE(client.sent.empty());
-  EXPECT_GT(window.size(), 1u);
+  EXPECT_EQ(window,
+            (Lines{"[] <Vex> nobody hears",
+                   "[] <Vex> " + ircText("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} "
+                                         "{B}0{B} - {C}0,04Inferno{C} {B}0{B}")}));
+  EXPECT_EQ(announcer.LastTopic, "Vex Server Katabatic (CTF): Storm 0 - Inferno 0");
 }
 
 TEST_F(Output, post_is_held_back_after_a_mission_load_and_during_statistics) {
@@ -64,25 +73,37 @@ TEST_F(Output, post_is_held_back_after_a_mission_load_and_during_statistics) {
   log.timers.OutputStatString->stop();
   announcer.PostLine("#tfc", "unregistered");
   EXPECT_EQ(client.sent, Lines{"say #tfc loud"});
-  EXPECT_EQ(window.size(), 4u);
+  EXPECT_EQ(window, (Lines{"[#tfc] <Vex> quiet", "[#tfc] <Vex> loud",
+                           "[#tfc] <Vex> during statistics", "[#tfc] <Vex> unregistered"}));
 }
 
-TEST_F(Output, statistics_go_out_three_seconds_after_the_table_then_every_two) {
-  log.match.StatLines = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-  log.match.StatLinePos = 0;
-  log.timers.OutputStatString->setInterval(3000);
-  log.timers.OutputStatString->start();
+TEST_F(Output, statistics_go_out_three_seconds_after_game_over_then_every_two) {
+  // Score, separator, header, three of team 1, separator, two of team 2, separator.
+  for (const char* join :
+       {"LOG: A1 (pl 1/cl 11) joined team 1", "LOG: A2 (pl 2/cl 12) joined team 1",
+        "LOG: A3 (pl 3/cl 13) joined team 1", "LOG: B1 (pl 4/cl 14) joined team 2",
+        "LOG: B2 (pl 5/cl 15) joined team 2"}) {
+    tail.handle(join);
+  }
+  client.sent.clear();
+  tail.handle("LOG: game over");
+  const std::vector<std::string> table = log.match.StatLines;
+  ASSERT_EQ(table.size(), 10u);
   clock.advance(2999);
   EXPECT_TRUE(client.sent.empty());
   clock.advance(1);
-  EXPECT_EQ(client.sent, Lines{"say #tfc 1"});
-  clock.advance(17999);
-  EXPECT_EQ(client.sent.size(), 9u);
-  clock.advance(1);  // 21 s in all
-  EXPECT_EQ(client.sent.back(), "say #tfc 10");
-  clock.advance(2000);
+  EXPECT_EQ(client.sent, Lines{"say #tfc " + table[0]});
+  for (std::size_t line = 1; line < table.size(); ++line) {
+    SCOPED_TRACE("line " + std::to_string(line + 1));
+    clock.advance(1999);
+    EXPECT_EQ(client.sent.size(), line);
+    clock.advance(1);
+    ASSERT_EQ(client.sent.size(), line + 1);
+    EXPECT_EQ(client.sent.back(), "say #tfc " + table[line]);
+  }
+  clock.advance(2000);  // the last line went out at 21 s: 3 s, then 9 gaps of 2 s
   EXPECT_FALSE(log.timers.OutputStatString->isRunning());
-  EXPECT_EQ(client.sent.size(), 10u);
+  EXPECT_EQ(client.sent.size(), table.size());
 }
 
 TEST_F(Output, statistics_and_topic_reach_irc_on_one_line) {
@@ -167,20 +188,26 @@ TEST_F(Output, topic_carries_the_score_and_the_last_result_and_is_sent_again) {
 }
 
 TEST_F(Output, topic_is_left_alone_when_asked_or_when_not_registered) {
+  int refreshes = 0;
+  announcer.statusChanged = [&] { ++refreshes; };
   settings.settopic = false;
   announcer.SetTopic();
   settings.settopic = true;
   client.registered = false;
   announcer.SetTopic();
   EXPECT_TRUE(client.sent.empty());
-  EXPECT_NE(announcer.LastTopic, "---");
+  EXPECT_EQ(announcer.LastTopic, "Vex Server Katabatic (CTF): Storm 0 - Inferno 0");
+  EXPECT_EQ(refreshes, 2);  // the status bar shows the topic kept
 }
 
 TEST_F(Output, without_min_chars_each_announcement_goes_out_alone) {
   chatOfLength(20, 'a');
   chatOfLength(20, 'b');
-  EXPECT_EQ(client.sent.size(), 2u);
-  EXPECT_EQ(joinStatus, (Lines{"0/0", "0/0"}));
+  settings.minchars = "off";  // not a number: no joining either
+  chatOfLength(20, 'c');
+  EXPECT_EQ(client.sent, (Lines{"say #tfc " + said(20, 'a'), "say #tfc " + said(20, 'b'),
+                                "say #tfc " + said(20, 'c')}));
+  EXPECT_EQ(joinStatus, (Lines{"0/0", "0/0", "0/off"}));
 }
 
 TEST_F(Output, short_announcements_are_joined_until_the_line_is_long_enough) {
@@ -205,6 +232,56 @@ TEST_F(Output, a_long_announcement_with_nothing_waiting_goes_out_at_once) {
   EXPECT_TRUE(tail.PendingAnnouncement.empty());
 }
 
+TEST_F(Output, what_waits_goes_out_first_when_min_chars_is_set_back_to_zero) {
+  settings.minchars = "60";
+  chatOfLength(20, 'a');
+  EXPECT_TRUE(client.sent.empty());
+  settings.minchars = "0";
+  chatOfLength(20, 'b');
+  EXPECT_EQ(client.sent, (Lines{"say #tfc " + said(20, 'a'), "say #tfc " + said(20, 'b')}));
+  EXPECT_TRUE(tail.PendingAnnouncement.empty());
+  EXPECT_EQ(joinStatus, (Lines{"20/60", "0/0"}));
+}
+
+// Announcements of the given lengths, the i-th written with the letter 'a' + i, against a
+// "Min chars / line" of 40: a text is joined while the joined length plus 3 stays below it.
+struct JoinCase {
+  const char* name;
+  std::vector<std::size_t> lengths;
+  std::vector<int> posted;   // announcements that went out alone, in order
+  std::vector<int> waiting;  // announcements joined in what waits
+};
+
+class JoinedAnnouncements : public Output, public testing::WithParamInterface<JoinCase> {};
+
+TEST_P(JoinedAnnouncements, go_out_once_the_joined_line_reaches_min_chars) {
+  settings.minchars = "40";
+  const std::vector<std::size_t>& lengths = GetParam().lengths;
+  const auto text = [&](int i) { return said(lengths[i], static_cast<char>('a' + i)); };
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    chatOfLength(lengths[i], static_cast<char>('a' + i));
+  }
+  Lines posted;
+  for (int i : GetParam().posted) posted.push_back("say #tfc " + text(i));
+  std::string waiting;
+  for (int i : GetParam().waiting) {
+    if (!waiting.empty()) waiting += ircText(" {B}{C}1,14|{C}{B} ");
+    waiting += text(i);
+  }
+  EXPECT_EQ(client.sent, posted);
+  EXPECT_EQ(tail.PendingAnnouncement, waiting);
+}
+
+const JoinCase kJoins[] = {
+    {"alone_one_short_waits", {36}, {}, {0}},
+    {"alone_at_min_chars_goes_out_at_once", {37}, {0}, {}},
+    {"joined_one_short_is_joined", {15, 21}, {}, {0, 1}},
+    {"joined_at_min_chars_posts_what_waits_and_waits_itself", {15, 22}, {0}, {1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinedAnnouncements, testing::ValuesIn(kJoins),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_score) {
   settings.minchars = "200";
   settings.sounds = true;
@@ -226,6 +303,46 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
                    "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}"),
                    "say #tfc " + ircText("{A}SOUND tfc_to.wav{A}"),
                    "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}")}));
+}
+
+TEST_F(Output, the_score_sounds_say_the_capture_points_without_the_touches) {
+  settings.sounds = true;
+  tail.handle("LOADING MISSION: Katabatic");
+  clock.advance(15000);
+  tail.handle("LOG: Alpha (pl 1/cl 11) joined team 1");
+  tail.handle("LOG: Beta (pl 2/cl 12) joined team 2");
+  tail.handle("LOG: Alpha (pl 1/cl 11) touched the enemy flag");
+  tail.handle("LOG: Beta (pl 2/cl 12) touched the enemy flag");
+  client.sent.clear();
+  tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
+  client.sent.clear();
+  const auto cuesAfter = [&](int ms) {
+    clock.advance(ms);
+    return client.sent;
+  };
+  const std::string blue = "say #tfc " + ircText("{A}SOUND tfc_blue_captured.wav{A}");
+  const std::string team1 = "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}");
+  const std::string to = "say #tfc " + ircText("{A}SOUND tfc_to.wav{A}");
+  const std::string team2 = "say #tfc " + ircText("{A}SOUND tfc_0.wav{A}");
+  EXPECT_EQ(cuesAfter(4999), Lines{blue});
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1}));
+  EXPECT_EQ(cuesAfter(1199), (Lines{blue, team1}));
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1, to}));
+  EXPECT_EQ(cuesAfter(1099), (Lines{blue, team1, to}));
+  EXPECT_EQ(cuesAfter(1), (Lines{blue, team1, to, team2}));
+}
+
+TEST_F(Output, lines_marked_by_the_other_log_words_reach_the_match_log) {
+  tail.handle("CADD: 1401 IP:10.0.0.5:28000");
+  tail.handle("START MATCH");
+  tail.handle("CDROP: 1401 IP:10.0.0.5:28000");
+  EXPECT_EQ(
+      client.sent,
+      (Lines{"say #tfc " + ircText("{B}Client 1401{B} is connecting to the server (P:{B}1{B})"),
+             "say #tfc " + ircText("{B}Match started.{B}")}));
+  EXPECT_EQ(log.players.DaddlerCount(), 0);
+  tail.handle("LOADING MISSION: Frostclaw");
+  EXPECT_EQ(log.server.MissionName, "Frostclaw");
 }
 
 TEST_F(Output, each_score_topic_is_made_anew_on_one_line) {
