@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -137,16 +138,38 @@ TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
   EXPECT_EQ(link.sent, Lines{"secret\n"});
 }
 
-TEST_F(Session, a_reconnect_delay_that_is_no_number_or_not_above_zero_is_20_seconds) {
-  for (const char* delay : {"soon", "0", "-5"}) {
-    settings.t2reconnectdelay = delay;
-    session.StartButtonClick();
-    link.accept();
-    link.drop("");
-    EXPECT_TRUE(shows("Auto Reconnect in 20 seconds...")) << delay;
-    session.StopButtonClick();
-  }
+struct DelayCase {
+  const char* name;
+  const char* text;
+  int seconds;
+};
+
+// Each row on a session of its own: what one row shows must not stand for the next.
+struct SessionReconnectDelay : Session, testing::WithParamInterface<DelayCase> {};
+
+TEST_P(SessionReconnectDelay, is_the_setting_or_20_seconds_when_no_number_or_not_above_zero) {
+  settings.t2reconnectdelay = GetParam().text;
+  session.StartButtonClick();
+  link.accept();
+  link.drop("");
+  EXPECT_EQ(stack.display.lastLine(),
+            "Auto Reconnect in " + std::to_string(GetParam().seconds) + " seconds...");
+  clock.advance(std::int64_t{GetParam().seconds} * 1000 - 1);
+  EXPECT_EQ(link.opens, 1);
+  clock.advance(1);
+  EXPECT_EQ(link.opens, 2);
 }
+
+const DelayCase kDelayCases[] = {
+    {"no_number", "soon", 20},
+    {"zero", "0", 20},
+    {"below_zero", "-5", 20},
+    {"one", "1", 1},
+    {"past_the_timer", "2147483647", 2147483},  // the longest wait the timer counts in ms
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionReconnectDelay, testing::ValuesIn(kDelayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, starting_by_hand_stops_a_pending_reconnect) {
   logIn();
@@ -158,10 +181,39 @@ TEST_F(Session, starting_by_hand_stops_a_pending_reconnect) {
 }
 
 TEST_F(Session, anti_idle_goes_every_five_minutes_while_connected) {
+  const Lines antiIdle = {"echo(\"Anti-Idle\");\n"};
   logIn();
   finishStartUp();
   link.sent.clear();
-  clock.advance(300000 - 6500);
+  clock.advance(300000 - 6500 - 1);
+  EXPECT_EQ(link.sent, Lines{});
+  clock.advance(1);
+  EXPECT_EQ(link.sent, antiIdle);
+  link.sent.clear();
+  clock.advance(300000);
+  EXPECT_EQ(link.sent, antiIdle);
+}
+
+// The count starts again with each session: the five minutes of the lost one do not carry on
+// through the time the link is down or into the next session.
+TEST_F(Session, anti_idle_counts_from_the_start_of_each_session) {
+  logIn();
+  finishStartUp();
+  clock.advance(200000 - 6500);
+  link.drop("");
+  link.sent.clear();
+  clock.advance(3000);  // the reconnect dials at 203 s; the server answers at 400 s
+  ASSERT_EQ(link.opens, 2);
+  clock.advance(197000);
+  EXPECT_EQ(link.sent, Lines{});
+  link.accept();
+  link.receive("Enter Password:");
+  link.receive("\r\nWelcome\r\n");
+  finishStartUp();
+  link.sent.clear();
+  clock.advance(503000 - 406500 - 1);
+  EXPECT_EQ(link.sent, Lines{});
+  clock.advance(1);
   EXPECT_EQ(link.sent, Lines{"echo(\"Anti-Idle\");\n"});
 }
 
