@@ -19,8 +19,10 @@ std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view hom
   std::string directory;
   if (xdgConfigHome.starts_with('/')) {
     directory = xdgConfigHome;
-  } else {
+  } else if (!home.empty()) {
     directory = std::string(home) + "/.config";
+  } else {
+    directory = "./.config";  // no home at all: the working directory, not the root's /.config
   }
   return directory + "/vexmoor/vexmoor.ini";
 }
@@ -31,7 +33,6 @@ std::string defaultSettingsPath() {
     const passwd* user = ::getpwuid(::getuid());
     if (user && user->pw_dir) home = user->pw_dir;
   }
-  if (home.empty()) home = ".";
   return settingsPathFor(environment("XDG_CONFIG_HOME"), home);
 }
 

@@ -7,9 +7,11 @@
 namespace config {
 
 // $XDG_CONFIG_HOME/vexmoor/vexmoor.ini, or ~/.config/vexmoor/vexmoor.ini when that variable is
-// unset, empty or not an absolute path.
+// unset, empty or not an absolute path. With HOME unset or empty, ~ is the home directory of the
+// user's account.
 std::string defaultSettingsPath();
-// The same rule on given values of XDG_CONFIG_HOME and HOME.
+// The same rule on given values of XDG_CONFIG_HOME and the home directory; with no home either,
+// ./.config/vexmoor/vexmoor.ini below the working directory.
 std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view home);
 
 // The key that protects the stored passwords: the settings file's path with ".key" added.

@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -30,6 +32,8 @@ TelnetStream::TelnetStream(Link& link) : link_(link) {
   };
   link_.dataReceived = [this](std::string_view bytes) { received(bytes); };
   link_.closed = [this](const std::string& errorText) {
+    // A session ended for a protocol error was reported already, with that reason.
+    if (std::exchange(endReported_, false)) return;
     if (closed) closed(errorText);
   };
 }
@@ -41,6 +45,7 @@ TelnetStream::~TelnetStream() {
 void TelnetStream::restart() {
   if (telnet_) telnet_free(telnet_);
   telnet_ = telnet_init(kNoOptions, &Events::handle, 0, this);
+  endReported_ = false;
 }
 
 void TelnetStream::send(std::string_view bytes) {
@@ -66,6 +71,9 @@ void TelnetStream::received(std::string_view bytes) {
   if (!failure_.empty()) {
     const std::string error = "telnet protocol error: " + failure_;
     failure_.clear();
+    // The link reports this end as well, at once or later, without the reason: the session
+    // hears of it once.
+    endReported_ = true;
     link_.close();
     if (closed) closed(error);
   }

@@ -37,6 +37,7 @@ class TelnetStream final : public Link {
   std::string plain_;     // the plain bytes of the chunk being read
   std::string outgoing_;  // protocol bytes for the peer, written together
   std::string failure_;
+  bool endReported_ = false;  // the link's next word of its end is not passed on
 };
 
 }  // namespace platform

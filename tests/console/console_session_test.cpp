@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/tagged_queries.h"
@@ -63,6 +65,7 @@ TEST_F(Session, start_connects_with_a_fresh_session) {
   EXPECT_TRUE(session.controls().StopButton);
   EXPECT_FALSE(session.controls().RconComboBox);
   EXPECT_FALSE(session.controls().KickAndBan);
+  EXPECT_FALSE(session.controls().ConnectionSettings);
 }
 
 TEST_F(Session, login_and_start_up_send_their_commands_in_order_and_pace) {
@@ -85,6 +88,27 @@ TEST_F(Session, login_and_start_up_send_their_commands_in_order_and_pace) {
   EXPECT_EQ(link.sent, expected);
 }
 
+TEST_F(Session, a_start_over_a_live_connection_keeps_it_and_begins_a_new_session) {
+  logIn();
+  finishStartUp();
+  const std::string token = dispatcher.SessionToken();
+  session.StartButtonClick();
+  EXPECT_EQ(link.opens, 1);
+  EXPECT_NE(dispatcher.SessionToken(), token);
+  EXPECT_TRUE(flags.SessionStarting);
+}
+
+// A mission load in the match log asks the console which mission and type it is, tagged with
+// this session's token.
+TEST_F(Session, a_mission_load_queries_the_mission) {
+  logIn();
+  finishStartUp();
+  link.sent.clear();
+  log.classifier.Parse("LOADING MISSION: Katabatic");
+  clock.advance(500);
+  EXPECT_EQ(link.sent, Lines{missionQuery(dispatcher.SessionToken()) + "\n"});
+}
+
 TEST_F(Session, a_session_lost_mid_match_is_announced_and_reconnects_after_the_delay) {
   logIn();
   finishStartUp();
@@ -96,6 +120,7 @@ TEST_F(Session, a_session_lost_mid_match_is_announced_and_reconnects_after_the_d
   EXPECT_EQ(status.back(), "No T2 Connection");
   EXPECT_TRUE(session.controls().StartButton);
   EXPECT_TRUE(session.controls().StopButton);
+  EXPECT_TRUE(session.controls().ConnectionSettings);
   clock.advance(2999);
   EXPECT_EQ(link.opens, 1);
   clock.advance(1);
@@ -110,6 +135,77 @@ TEST_F(Session, a_session_lost_during_start_up_is_not_announced_but_reconnects) 
   EXPECT_TRUE(session.reconnectPending());
 }
 
+// The player list is read until 2.5 s after the login, the server variables until 3 s.
+struct SessionLostDuringStartUp : Session, testing::WithParamInterface<int> {};
+
+TEST_P(SessionLostDuringStartUp, stops_its_start_up_sequence) {
+  logIn();
+  clock.advance(GetParam());
+  const Lines sentBefore = link.sent;
+  link.drop("");
+  EXPECT_FALSE(flags.SessionStarting);
+  EXPECT_FALSE(flags.QueryingPlayers);
+  EXPECT_FALSE(flags.ReadingVariables);
+  clock.advance(2999);  // until just before the reconnect
+  EXPECT_FALSE(flags.SessionStarting);
+  EXPECT_FALSE(flags.ReadingVariables);
+  EXPECT_FALSE(session.controls().KickAndBan);
+  EXPECT_EQ(commands.waiting(), 0u);
+  EXPECT_EQ(link.sent, sentBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionLostDuringStartUp, testing::Values(1000, 2700),
+                         [](const auto& info) {
+                           return info.param < 2500 ? "reading_players" : "reading_variables";
+                         });
+
+// Nothing of a lost session speaks for it later: no players, score, mission, match timer or
+// sound cue.
+TEST_F(Session, a_lost_session_leaves_nothing_of_its_match) {
+  int resets = 0;
+  session.sessionReset = [&] { ++resets; };
+  Lines cues;
+  log.sounds.cueDue = [&](const std::string& text) { cues.push_back(text); };
+  logIn();
+  finishStartUp();
+  log.server.MissionName = "Katabatic";
+  log.server.MissionType = "CTF";
+  for (const char* line : {"LOG: Razor (pl 1/cl 2001) joined team 1", "LOG: START MATCH",
+                           "LOG: Razor (pl 1/cl 2001) touched the enemy flag"}) {
+    log.classifier.Parse(line);
+  }
+  log.sounds.fill(1, "flag.wav", 1000);
+  log.timers.OutputStatString->start();
+  log.timers.MapChanged->start();
+  ASSERT_NE(log.players.GridBlue.findRow("2001"), 0);
+  ASSERT_GT(log.match.teamScore(1), 0);
+  ASSERT_TRUE(log.timers.Min->isRunning());
+
+  link.drop("");
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(log.server.MissionName, "?");
+  EXPECT_EQ(log.server.MissionType, "");
+  EXPECT_EQ(log.players.DaddlerCount(), 0);
+  EXPECT_EQ(log.players.GridBlue.findRow("2001"), 0);
+  EXPECT_EQ(log.match.teamScore(1), 0);
+  EXPECT_FALSE(log.timers.Min->isRunning());
+  EXPECT_FALSE(log.timers.OutputStatString->isRunning());
+  EXPECT_FALSE(log.timers.MapChanged->isRunning());
+  clock.advance(2000);
+  EXPECT_EQ(cues, Lines{});
+}
+
+TEST_F(Session, with_reconnect_off_a_lost_session_stays_down) {
+  settings.t2reconnect = false;
+  logIn();
+  finishStartUp();
+  link.drop("");
+  EXPECT_FALSE(session.reconnectPending());
+  EXPECT_FALSE(session.controls().StopButton);
+  clock.advance(60000);
+  EXPECT_EQ(link.opens, 1);
+}
+
 TEST_F(Session, stop_cancels_a_pending_reconnect_and_a_stopped_session_stays_down) {
   logIn();
   finishStartUp();
@@ -117,6 +213,7 @@ TEST_F(Session, stop_cancels_a_pending_reconnect_and_a_stopped_session_stays_dow
   session.StopButtonClick();
   clock.advance(60000);
   EXPECT_EQ(link.opens, 1);
+  EXPECT_EQ(link.closes, 1);
   EXPECT_FALSE(session.controls().StopButton);
 
   session.StartButtonClick();
@@ -124,6 +221,32 @@ TEST_F(Session, stop_cancels_a_pending_reconnect_and_a_stopped_session_stays_dow
   session.StopButtonClick();
   session.TelnetSessionClosed("");
   EXPECT_FALSE(session.reconnectPending());
+}
+
+TEST_F(Session, a_session_started_again_after_stop_reconnects_when_lost) {
+  logIn();
+  session.StopButtonClick();
+  logIn();
+  link.drop("");
+  EXPECT_TRUE(session.reconnectPending());
+}
+
+// The next session logs in as the first did, and the console shows it again: no flag, mission
+// list or half line of the lost one carries over.
+TEST_F(Session, a_reconnected_session_logs_in_again_and_is_shown) {
+  Lines logLines;
+  dispatcher.matchLogLine = [&](std::string_view line) { logLines.emplace_back(line); };
+  logIn();
+  stack.catalogue.ListBoxTypes = {"CTF"};  // as read by the start-up queries
+  link.receive("LOG: Razor (pl 1/cl 2001) jo");
+  link.drop("");
+  clock.advance(3000);
+  EXPECT_EQ(stack.catalogue.ListBoxTypes, Lines{});
+  link.accept();
+  link.receive("Torque Telnet Remote Console\r\n\r\nEnter Password:");
+  EXPECT_TRUE(stack.display.lastLine().ends_with("Enter Password:")) << stack.display.lastLine();
+  EXPECT_EQ(std::count(link.sent.begin(), link.sent.end(), "secret\n"), 2);
+  for (const std::string& line : logLines) EXPECT_EQ(line.find("Razor"), std::string::npos);
 }
 
 TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
@@ -137,31 +260,84 @@ TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
   EXPECT_EQ(link.sent, Lines{"secret\n"});
 }
 
-TEST_F(Session, a_reconnect_delay_that_is_no_number_or_not_above_zero_is_20_seconds) {
-  for (const char* delay : {"soon", "0", "-5"}) {
-    settings.t2reconnectdelay = delay;
-    session.StartButtonClick();
-    link.accept();
-    link.drop("");
-    EXPECT_TRUE(shows("Auto Reconnect in 20 seconds...")) << delay;
-    session.StopButtonClick();
-  }
+struct DelayCase {
+  const char* name;
+  const char* text;
+  int seconds;
+};
+
+// Each row on a session of its own: what one row shows must not stand for the next.
+struct SessionReconnectDelay : Session, testing::WithParamInterface<DelayCase> {};
+
+TEST_P(SessionReconnectDelay, is_the_setting_or_20_seconds_when_no_number_or_not_above_zero) {
+  settings.t2reconnectdelay = GetParam().text;
+  session.StartButtonClick();
+  link.accept();
+  link.drop("");
+  EXPECT_EQ(stack.display.lastLine(),
+            "Auto Reconnect in " + std::to_string(GetParam().seconds) + " seconds...");
+  clock.advance(std::int64_t{GetParam().seconds} * 1000 - 1);
+  EXPECT_EQ(link.opens, 1);
+  clock.advance(1);
+  EXPECT_EQ(link.opens, 2);
 }
+
+const DelayCase kDelayCases[] = {
+    {"no_number", "soon", 20},
+    {"zero", "0", 20},
+    {"below_zero", "-5", 20},
+    {"one", "1", 1},
+    {"past_the_timer", "2147483647", 2147483},  // the longest wait the timer counts in ms
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionReconnectDelay, testing::ValuesIn(kDelayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, starting_by_hand_stops_a_pending_reconnect) {
   logIn();
   link.drop("");
   session.StartButtonClick();
+  const std::string token = dispatcher.SessionToken();
   link.accept();
   clock.advance(10000);
   EXPECT_EQ(link.opens, 2);
+  EXPECT_EQ(dispatcher.SessionToken(), token);  // no second session was started over it
 }
 
 TEST_F(Session, anti_idle_goes_every_five_minutes_while_connected) {
+  const Lines antiIdle = {"echo(\"Anti-Idle\");\n"};
   logIn();
   finishStartUp();
   link.sent.clear();
-  clock.advance(300000 - 6500);
+  clock.advance(300000 - 6500 - 1);
+  EXPECT_EQ(link.sent, Lines{});
+  clock.advance(1);
+  EXPECT_EQ(link.sent, antiIdle);
+  link.sent.clear();
+  clock.advance(300000);
+  EXPECT_EQ(link.sent, antiIdle);
+}
+
+// The count starts again with each session: the five minutes of the lost one do not carry on
+// through the time the link is down or into the next session.
+TEST_F(Session, anti_idle_counts_from_the_start_of_each_session) {
+  logIn();
+  finishStartUp();
+  clock.advance(200000 - 6500);
+  link.drop("");
+  link.sent.clear();
+  clock.advance(3000);  // the reconnect dials at 203 s; the server answers at 400 s
+  ASSERT_EQ(link.opens, 2);
+  clock.advance(197000);
+  EXPECT_EQ(link.sent, Lines{});
+  link.accept();
+  link.receive("Enter Password:");
+  link.receive("\r\nWelcome\r\n");
+  finishStartUp();
+  link.sent.clear();
+  clock.advance(503000 - 406500 - 1);
+  EXPECT_EQ(link.sent, Lines{});
+  clock.advance(1);
   EXPECT_EQ(link.sent, Lines{"echo(\"Anti-Idle\");\n"});
 }
 
@@ -181,6 +357,18 @@ TEST_F(Session, a_port_that_is_no_number_is_said_and_not_dialled) {
   EXPECT_TRUE(shows("Cannot connect: the console port \"twenty\" is not a number from 1 to 65535"));
   EXPECT_TRUE(session.controls().StartButton);
   EXPECT_FALSE(session.reconnectPending());
+}
+
+TEST_F(Session, the_console_port_is_from_1_to_65535) {
+  for (const auto& [port, dialled] : {std::pair{"0", false}, std::pair{"1", true},
+                                      std::pair{"65535", true}, std::pair{"65536", false}}) {
+    SCOPED_TRACE(port);
+    const int opensBefore = link.opens;
+    settings.rconport = port;
+    session.StartButtonClick();
+    EXPECT_EQ(link.opens - opensBefore, dialled ? 1 : 0);
+    session.StopButtonClick();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/testing/scratch_directory.h"
@@ -46,6 +47,34 @@ TEST_F(Audit, rotates_before_growing_past_one_mebibyte_keeping_one_old_file) {
   EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "T over\n");
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
   EXPECT_EQ(dir.listing(), "vexmoor-audit.log\nvexmoor-audit.log.1\n");
+}
+
+// The file may reach the limit exactly; only an entry that would take it past is written to a
+// fresh file. An empty file is never moved aside, however long the entry.
+TEST_F(Audit, rotates_only_when_the_entry_would_take_the_file_past_the_limit) {
+  constexpr std::int64_t kMebibyte = 1024 * 1024;
+  const std::string entry = "abcd";  // written as "T abcd\n", 7 bytes
+  const struct {
+    const char* name;
+    std::int64_t size;
+    std::string entry;
+    bool rotates;
+  } cases[] = {
+      {"one_byte_short", kMebibyte - 8, entry, false},
+      {"exactly_full", kMebibyte - 7, entry, false},
+      {"one_byte_over", kMebibyte - 6, entry, true},
+      {"empty_file", 0, std::string(kMebibyte, 'e'), false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string old(static_cast<std::size_t>(row.size), 'x');
+    dir.writeFile("vexmoor-audit.log", old);
+    dir.writeFile("vexmoor-audit.log.1", "older");
+    ASSERT_EQ(log.append(row.entry), std::nullopt);
+    const std::string line = "T " + row.entry + "\n";
+    EXPECT_EQ(dir.readFile("vexmoor-audit.log"), row.rotates ? line : old + line);
+    EXPECT_EQ(dir.readFile("vexmoor-audit.log.1"), row.rotates ? old : "older");
+  }
 }
 
 TEST_F(Audit, failures_give_the_system_reason) {

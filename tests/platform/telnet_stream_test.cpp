@@ -64,5 +64,27 @@ TEST_F(Telnet, each_connection_starts_afresh_and_closes_are_passed_on) {
   EXPECT_EQ(received, Chunks{"fresh"});
 }
 
+// Compression was never agreed, but libtelnet starts inflating after this subnegotiation, and
+// bytes that are no compressed stream are an error it cannot recover from.
+TEST_F(Telnet, a_protocol_error_ends_the_session_once_with_its_reason) {
+  Chunks ends;
+  telnet.closed = [&](const std::string& error) { ends.push_back(error); };
+  const std::string startCompressing("\xff\xfa\x56\xff\xf0", 5);
+  link.receive("ok" + startCompressing + "garbage!");
+  EXPECT_EQ(received, Chunks{"ok"});
+  EXPECT_EQ(link.closes, 1);
+  EXPECT_EQ(ends, Chunks{"telnet protocol error: inflate() failed: data error"});
+  link.drop("");  // the link's own word of the end it was asked for
+  EXPECT_EQ(ends.size(), 1u);
+
+  link.accept();
+  link.receive("fresh");
+  link.drop("Connection reset by peer");
+  EXPECT_EQ(received, (Chunks{"ok", "fresh"}));
+  EXPECT_EQ(link.closes, 1);
+  EXPECT_EQ(ends, (Chunks{"telnet protocol error: inflate() failed: data error",
+                          "Connection reset by peer"}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "event_loop.h"
+#include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace platform {
@@ -91,6 +92,22 @@ TEST_F(Loopback, abort_ends_a_connected_session_at_once) {
   EXPECT_EQ(closedWith, "");
   EXPECT_FALSE(link.isConnected());
   EXPECT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+}
+
+// The socket reports the close that the telnet layer asks for after a protocol error; the
+// session above must still hear of its end once, with the reason.
+TEST_F(Loopback, a_telnet_protocol_error_ends_the_session_once_with_its_reason) {
+  TelnetStream telnet(link);
+  std::vector<std::string> ends;
+  telnet.connected = [this] { up = true; };
+  telnet.closed = [&](const std::string& error) { ends.push_back(error); };
+  telnet.open("127.0.0.1", server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return up && server.hasPendingConnections(); }));
+  QTcpSocket* peer = server.nextPendingConnection();
+  peer->write(QByteArray("\xff\xfa\x56\xff\xf0garbage!", 13));  // compression starts
+  ASSERT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(ends, std::vector<std::string>{"telnet protocol error: inflate() failed: data error"});
+  EXPECT_FALSE(link.isConnected());
 }
 
 // The next session is watched until it connects: a late word from the aborted one would show.
