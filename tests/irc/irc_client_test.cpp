@@ -473,6 +473,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":irc.test 999 Bot :odd", {"unknown (irc.test) [999] [Bot :odd]"}},
         LineCase{":alice!a@h MODE #match +o bob",
                  {"channel mode alice #match +o", "op alice #match bob"}},
+        LineCase{":alice!a@h MODE #match -o Bot",
+                 {"channel mode alice #match -o", "deop alice #match Bot"}},
+        LineCase{":alice!a@h MODE #match +v alice",
+                 {"channel mode alice #match +v", "voice alice #match alice"}},
+        LineCase{":alice!a@h MODE #match -v bob",
+                 {"channel mode alice #match -v", "devoice alice #match bob"}},
+        LineCase{":alice!a@h MODE #match +b *!*@spam",
+                 {"channel mode alice #match +b", "ban alice #match *!*@spam"}},
+        LineCase{":alice!a@h MODE #match -b *!*@spam",
+                 {"channel mode alice #match -b", "unban alice #match *!*@spam"}},
         LineCase{":alice!a@h MODE #match -v+b bob *!*@spam",
                  {"channel mode alice #match -v+b", "devoice alice #match bob",
                   "ban alice #match *!*@spam"}},
@@ -553,6 +563,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{":alice!a@h MODE #match +xyz", 0, 0, "", false},
                     ModeCase{":irc.test 324 Bot #match +tk secret", cmTopicLocked | cmKey, 0,
                              "secret", false}));
+
+struct MemberModeCase {
+  const char* line;
+  std::vector<ChannelMember> members;
+};
+
+class MemberModes : public IrcClientTest, public testing::WithParamInterface<MemberModeCase> {};
+
+TEST_P(MemberModes, op_and_voice_letters_mark_their_members) {
+  inChannel("@Bot alice +bob");
+  receive(GetParam().line);
+  EXPECT_EQ(client.Channels().Find("#match")->Members(), GetParam().members);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MemberModes,
+    testing::Values(MemberModeCase{":alice!a@h MODE #match +o alice",
+                                   {{"Bot", mfOp}, {"alice", mfOp}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match -o Bot",
+                                   {{"Bot", 0}, {"alice", 0}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match +v alice",
+                                   {{"Bot", mfOp}, {"alice", mfVoice}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match -v bob",
+                                   {{"Bot", mfOp}, {"alice", 0}, {"bob", 0}}},
+                    MemberModeCase{":alice!a@h MODE #match +vo-v alice alice bob",
+                                   {{"Bot", mfOp}, {"alice", mfOp | mfVoice}, {"bob", 0}}},
+                    MemberModeCase{":alice!a@h MODE #match +b alice",
+                                   {{"Bot", mfOp}, {"alice", 0}, {"bob", mfVoice}}}));
 
 TEST_F(IrcClientTest, minus_k_takes_no_argument_so_the_next_letter_gets_it) {
   inChannel();
@@ -707,16 +745,21 @@ TEST_F(IrcClientTest, a_suppressed_query_is_not_answered) {
 
 TEST_F(IrcClientTest, one_sender_gets_one_answer_per_five_seconds) {
   inChannel();
-  const std::string query = ":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 1{A}");
-  receive(query);
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 1{A}"));
   receive(":ALICE!a@h PRIVMSG Bot :" + ircText("{A}PING 2{A}"));
   receive(":bob!b@h PRIVMSG Bot :" + ircText("{A}PING 3{A}"));
-  clock.advance(5000);
-  receive(query);
+  clock.advance(4999);  // 1 ms before alice's answer leaves the window
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 4{A}"));
+  clock.advance(1);
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 5{A}"));
   EXPECT_EQ(link.sent, (Texts{ircText("NOTICE alice :{A}PING 1{A}\r\n"),
                               ircText("NOTICE bob :{A}PING 3{A}\r\n"),
-                              ircText("NOTICE alice :{A}PING 1{A}\r\n")}));
-  EXPECT_EQ(recorder.events.size(), 4u);  // every query is still raised
+                              ircText("NOTICE alice :{A}PING 5{A}\r\n")}));
+  // Every query is still raised.
+  EXPECT_EQ(recorder.events,
+            (Texts{"ctcp query alice - [PING] [1]", "ctcp query alice - [PING] [2]",
+                   "ctcp query bob - [PING] [3]", "ctcp query alice - [PING] [4]",
+                   "ctcp query alice - [PING] [5]"}));
 }
 
 TEST_F(IrcClientTest, ctcp_answers_are_raised_except_dcc) {
