@@ -212,10 +212,19 @@ TEST_F(Chat, answers_are_limited_per_sender_in_any_fifteen_seconds) {
   clock.advance(1);
   privately("!players");
   privately("!players");
-  EXPECT_EQ(client.sent.size(), 7u);
-  EXPECT_EQ(client.sent[5], ircText("say Carol {B}0{B} mins played"));
-  EXPECT_TRUE(client.sent[6].starts_with("say Bob "));
-  EXPECT_EQ(window.size(), 10u);  // every message is still shown
+  const std::string noPlayers =
+      "{B}0{B}/{B}32{B} Players | {B}0{B} Storm {B}0{B} Inferno {B}0{B} Observer";
+  EXPECT_EQ(client.sent,
+            (Lines{ircText("say Bob " + noPlayers), ircText("say Bob {B}0{B} mins played"),
+                   ircText("say Bob Syntax: !stats PlayerName"),
+                   ircText("say Bob Player {B}x{B} not found."), ircText("say Robert " + noPlayers),
+                   ircText("say Carol {B}0{B} mins played"), ircText("say Bob " + noPlayers)}));
+  // Every message is still shown.
+  EXPECT_EQ(window, (Lines{"Message from <Bob> !players", "Message from <Bob> !time",
+                           "Message from <Bob> !stats", "Message from <Bob> !stats x",
+                           "Message from <Robert> !players", "Message from <Bob> !time",
+                           "Message from <Carol> !time", "Message from <Bob> !players",
+                           "Message from <Bob> !players", "Message from <Bob> !players"}));
 }
 
 struct StatsCase {
