@@ -97,7 +97,7 @@ void QtTcpLink::open(const std::string& host, std::uint16_t port) {
   if (!lookup_ || !session_.socksHost.empty() || !QHostAddress(name).isNull()) {
     return connectSocket(name, port, name);
   }
-  lookup_(name, socket_.get(), [this, session, port, name](const QHostInfo& info) {
+  lookup_(name, &lookups_, [this, session, port, name](const QHostInfo& info) {
     if (session != sessions_ || !open_) return;  // given up, or a later session
     if (info.addresses().isEmpty()) return ended(info.errorString().toStdString());
     connectSocket(info.addresses().constFirst().toString(), port, name);

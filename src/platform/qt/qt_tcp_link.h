@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHostInfo>
+#include <QObject>
 #include <QSslSocket>
 #include <QString>
 #include <QTcpSocket>
@@ -46,6 +47,7 @@ class QtTcpLink final : public Link {
   void connectSocket(const QString& host, std::uint16_t port, const QString& peerName);
 
   HostLookup lookup_;
+  QObject lookups_;  // the context of lookups under way: none answers once the link is gone
 
   std::unique_ptr<QTcpSocket> socket_;
   QSslSocket* tls_ = nullptr;   // socket_, when it is the TLS kind
