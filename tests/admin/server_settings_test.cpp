@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,44 +27,55 @@ struct Settings : testing::Test {
   }
 };
 
+// Each entry as "submenu / entry: command", in menu order, with the player limit it sets
+// after a bar. Each command is one line.
 TEST_F(Settings, every_entry_sends_its_command) {
-  const std::map<std::pair<std::string, std::string>, std::string> expected = {
-      {{"Timelimit", "5"}, "$Host::TimeLimit = 5;\n"},
-      {{"Timelimit", "30"}, "$Host::TimeLimit = 30;\n"},
-      {{"Timelimit", "60"}, "$Host::TimeLimit = 60;\n"},
-      {{"Max. Players", "16"}, "$Host::MaxPlayers = 16;\n"},
-      {{"Max. Players", "128"}, "$Host::MaxPlayers = 128;\n"},
-      {{"Team Damage", "On"}, "$Host::TeamDamageOn = 1;\n"},
-      {{"Team Damage", "Off"}, "$Host::TeamDamageOn = 0;\n"},
-      {{"Aliases", "On"}, "$Host::NoSmurfs = 0;\n"},
-      {{"Aliases", "Off"}, "$Host::NoSmurfs = 1;\n"},
-      {{"Admin Player Votes", "On"}, "$Host::allowAdminPlayerVotes = 1;\n"},
-      {{"Admin Player Votes", "Off"}, "$Host::allowAdminPlayerVotes = 0;\n"},
-      {{"Team Damage Votes", "On"}, "$Host::allowTeamDamageVotes = 1;\n"},
-      {{"Team Damage Votes", "Off"}, "$Host::allowTeamDamageVotes = 0;\n"},
-      {{"Tournament Votes", "On"}, "$Host::allowTournamentVotes = 1;\n"},
-      {{"Tournament Votes", "Off"}, "$Host::allowTournamentVotes = 0;\n"},
-      {{"Ban Time", "1800 secs (default)"}, "$Host::BanTime = 1800;\n"},
-      {{"KickBan Time", "300 secs (Default)"}, "$Host::KickBanTime = 300;\n"},
-      {{"", "Export Settings"}, "export( \"$Host::*\", \"prefs/ServerPrefs.cs\", false );\n"},
-  };
-  std::size_t checked = 0;
+  Lines sent;
   for (const ServerMenuEntry& entry : serverMenu()) {
     link.sent.clear();
+    server.MaxPlayers.clear();
     menu.choose(entry);
     ASSERT_EQ(link.sent.size(), 1u) << entry.submenu << " / " << entry.entry;
-    const auto known = expected.find({std::string(entry.submenu), std::string(entry.entry)});
-    if (known != expected.end()) {
-      EXPECT_EQ(link.sent[0], known->second);
-      ++checked;
-    } else {
-      EXPECT_EQ(link.sent[0],
-                "$Host::" + std::string(entry.submenu == "Timelimit" ? "TimeLimit" : "MaxPlayers") +
-                    " = " + std::string(entry.entry) + ";\n");
-    }
+    const std::string& line = link.sent[0];
+    ASSERT_TRUE(line.ends_with('\n')) << line;
+    sent.push_back(std::string(entry.submenu) + " / " + std::string(entry.entry) + ": " +
+                   line.substr(0, line.size() - 1) +
+                   (server.MaxPlayers.empty() ? "" : " | " + server.MaxPlayers));
   }
-  EXPECT_EQ(checked, expected.size());
-  EXPECT_EQ(serverMenu().size(), 31u);
+  EXPECT_EQ(sent,
+            (Lines{
+                "Timelimit / 5: $Host::TimeLimit = 5;",
+                "Timelimit / 10: $Host::TimeLimit = 10;",
+                "Timelimit / 15: $Host::TimeLimit = 15;",
+                "Timelimit / 20: $Host::TimeLimit = 20;",
+                "Timelimit / 25: $Host::TimeLimit = 25;",
+                "Timelimit / 30: $Host::TimeLimit = 30;",
+                "Timelimit / 35: $Host::TimeLimit = 35;",
+                "Timelimit / 40: $Host::TimeLimit = 40;",
+                "Timelimit / 45: $Host::TimeLimit = 45;",
+                "Timelimit / 50: $Host::TimeLimit = 50;",
+                "Timelimit / 55: $Host::TimeLimit = 55;",
+                "Timelimit / 60: $Host::TimeLimit = 60;",
+                "Max. Players / 16: $Host::MaxPlayers = 16; | 16",
+                "Max. Players / 20: $Host::MaxPlayers = 20; | 20",
+                "Max. Players / 32: $Host::MaxPlayers = 32; | 32",
+                "Max. Players / 40: $Host::MaxPlayers = 40; | 40",
+                "Max. Players / 64: $Host::MaxPlayers = 64; | 64",
+                "Max. Players / 128: $Host::MaxPlayers = 128; | 128",
+                "Team Damage / On: $Host::TeamDamageOn = 1;",
+                "Team Damage / Off: $Host::TeamDamageOn = 0;",
+                "Aliases / On: $Host::NoSmurfs = 0;",
+                "Aliases / Off: $Host::NoSmurfs = 1;",
+                "Admin Player Votes / On: $Host::allowAdminPlayerVotes = 1;",
+                "Admin Player Votes / Off: $Host::allowAdminPlayerVotes = 0;",
+                "Team Damage Votes / On: $Host::allowTeamDamageVotes = 1;",
+                "Team Damage Votes / Off: $Host::allowTeamDamageVotes = 0;",
+                "Tournament Votes / On: $Host::allowTournamentVotes = 1;",
+                "Tournament Votes / Off: $Host::allowTournamentVotes = 0;",
+                "Ban Time / 1800 secs (default): $Host::BanTime = 1800;",
+                "KickBan Time / 300 secs (Default): $Host::KickBanTime = 300;",
+                " / Export Settings: export( \"$Host::*\", \"prefs/ServerPrefs.cs\", false );",
+            }));
 }
 
 TEST_F(Settings, a_player_limit_changes_only_when_the_server_was_told) {

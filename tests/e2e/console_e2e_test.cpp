@@ -126,6 +126,12 @@ struct ConsoleEndToEnd : testing::Test {
   bool saw(const std::string& line) const {
     return std::find(matchLog.begin(), matchLog.end(), line) != matchLog.end();
   }
+  bool displayed(const std::string& line) const {
+    for (std::size_t i = 0; i < display.count(); ++i) {
+      if (display.line(i) == line) return true;
+    }
+    return false;
+  }
 };
 
 TEST_F(ConsoleEndToEnd, logs_in_and_reads_the_server_in_order_and_pace) {
@@ -182,10 +188,13 @@ TEST_F(ConsoleEndToEnd, a_wrong_password_is_said_once_and_not_tried_again) {
   // program would send for that prompt has gone out.
   ASSERT_TRUE(runUntil([&] { return dispatcher.passwordRefused(); }));
   session.StopButtonClick();
-  ASSERT_TRUE(runUntil([&] { return simulator.count("disconnect") == 1; }));
+  // Stop ends the start-up at once, so the close it asks for is announced as the end of any
+  // session is; the display's "Disconnected" shows that the close has been handled.
+  ASSERT_TRUE(
+      runUntil([&] { return simulator.count("disconnect") == 1 && displayed("Disconnected"); }));
   EXPECT_EQ(simulator.count("login wrong"), 1);
   EXPECT_EQ(simulator.count("login ok"), 0);
-  EXPECT_TRUE(posted.empty() || posted == Lines{"Disconnected from Tribes 2 Server"});
+  EXPECT_EQ(posted, Lines{"Disconnected from Tribes 2 Server"});
   EXPECT_FALSE(session.reconnectPending());
 }
 

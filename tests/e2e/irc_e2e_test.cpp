@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "event_loop.h"
+#include "fake_host_lookup.h"
 #include "irc/irc_client.h"
 #include "irc_text.h"
 #include "ngircd_server.h"
@@ -59,7 +60,7 @@ struct ClientSession {
   }
 
   platform::QtClock clock;
-  platform::QtTcpLink link;
+  platform::QtTcpLink link{fakeHostLookup()};  // servers are given by address; no name is found
   irc::TIRCClient client{link, clock};
   int disconnects = 0;
   Texts failures;
@@ -256,8 +257,7 @@ TEST_F(IrcEndToEnd, a_host_that_cannot_be_resolved_ends_as_a_failed_connect) {
   bot.client.Server = "no-such-host.invalid";
   bot.client.Connect();
   ASSERT_TRUE(runUntil([&] { return bot.disconnects == 1; }));
-  ASSERT_EQ(bot.failures.size(), 1u);
-  EXPECT_FALSE(bot.failures[0].empty());
+  EXPECT_EQ(bot.failures, Texts{"Host not found"});
   EXPECT_FALSE(bot.client.IsConnected());
 }
 

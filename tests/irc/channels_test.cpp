@@ -98,16 +98,18 @@ TEST_F(ChannelTest, op_and_voice_marks_report_the_new_flags) {
   TChannel& channel = channels.Add("#chan");
   channel.AddName("bob", "");
   TUser* alice = channel.AddName("alice", "");
+  channel.Devoice(alice);  // takes off a mark that is not there: nothing changes
   channel.Op(alice);
   channel.Voice(alice);
   channel.Deop(alice);
   channel.Devoice(alice);
   channel.Voice(alice);
   channel.Voice(alice);
+  channel.Deop(alice);
   EXPECT_EQ(channel.Members(), (Members{{"bob", 0}, {"alice", mfVoice}}));
-  EXPECT_EQ(updates,
-            (Updates{"#chan flags alice 1", "#chan flags alice 3", "#chan flags alice 2",
-                     "#chan flags alice 0", "#chan flags alice 2", "#chan flags alice 2"}));
+  EXPECT_EQ(updates, (Updates{"#chan flags alice 0", "#chan flags alice 1", "#chan flags alice 3",
+                              "#chan flags alice 2", "#chan flags alice 0", "#chan flags alice 2",
+                              "#chan flags alice 2", "#chan flags alice 2"}));
 }
 
 TEST_F(ChannelTest, marks_for_no_user_or_a_non_member_do_nothing) {

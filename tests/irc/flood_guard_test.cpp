@@ -75,6 +75,15 @@ TEST_F(FloodGuardTest, credits_come_back_one_per_two_seconds) {
                               {6000, numbered(8)}}));
 }
 
+TEST_F(FloodGuardTest, credits_spent_later_do_not_put_off_the_next_refill) {
+  sendNumbered(1);  // the refill countdown starts here
+  clock.advance(1500);
+  sendNumbered(5, 2);  // four take the last credits, one waits
+  clock.advance(500);
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_EQ(written.back(), (std::pair<std::int64_t, std::string>{2000, numbered(6)}));
+}
+
 TEST_F(FloodGuardTest, after_a_quiet_spell_the_next_burst_paces_from_its_start) {
   sendNumbered(5);
   clock.advance(30500);  // every credit back

@@ -193,6 +193,13 @@ TEST_F(IrcClientTest, connect_opens_the_link_and_registers_in_order) {
   EXPECT_EQ(recorder.events, (Texts{"connect", "system (irc.test) WELCOME [Bot :Welcome]"}));
 }
 
+TEST_F(IrcClientTest, without_a_local_host_name_the_user_line_says_localhost) {
+  client.LocalHostName = [] { return std::string(); };
+  connect();
+  EXPECT_EQ(link.sent,
+            (Texts{"NICK Bot\r\n", "USER announcer localhost irc.example.net :Real name\r\n"}));
+}
+
 TEST_F(IrcClientTest, the_start_of_the_message_of_the_day_also_registers) {
   connect();
   receive(":irc.test 375 Bot :- irc.test Message of the day -");
@@ -219,6 +226,7 @@ TEST_F(IrcClientTest, a_connect_that_cannot_start_ends_as_a_closed_session) {
       {"irc.example.net", "65536", "", "the port '65536' is not a number from 1 to 65535"},
       {"", "6667", "", "no server given"},
       {"irc.example.net", "6667", "x", "the proxy port 'x' is not a number from 1 to 65535"},
+      {"irc.example.net", "6667", "0", "the proxy port '0' is not a number from 1 to 65535"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
@@ -235,11 +243,19 @@ TEST_F(IrcClientTest, a_connect_that_cannot_start_ends_as_a_closed_session) {
 }
 
 TEST_F(IrcClientTest, a_link_that_fails_while_connecting_is_a_failed_connect) {
-  client.Connect();
-  link.drop("Host not found");
-  EXPECT_EQ(recorder.events, (Texts{"connect failed: Host not found", "disconnect"}));
-  EXPECT_FALSE(client.IsConnected());
-  EXPECT_EQ(client.OwnUser(), nullptr);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Host not found", "Host not found"},
+      {"", "connection closed"},  // a reason is given all the same
+  };
+  for (const auto& [error, reason] : cases) {
+    SCOPED_TRACE(error);
+    recorder.events.clear();
+    client.Connect();
+    link.drop(error);
+    EXPECT_EQ(recorder.events, (Texts{"connect failed: " + std::string(reason), "disconnect"}));
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(client.OwnUser(), nullptr);
+  }
 }
 
 TEST_F(IrcClientTest, a_dropped_session_reports_its_reason_and_forgets_queued_lines) {
@@ -396,6 +412,21 @@ TEST_F(IrcClientTest, text_without_a_line_end_past_64_kib_is_discarded_up_to_the
   EXPECT_EQ(link.sent, (Texts{"PONG :after\r\n"}));
 }
 
+TEST_F(IrcClientTest, a_line_of_exactly_64_kib_is_still_taken) {
+  registered();
+  std::vector<std::size_t> taken;
+  client.OnReceive = [&](const std::string& line) { taken.push_back(line.size()); };
+  client.OnUnknownCommand = nullptr;  // what the long line makes of itself is not the point
+  link.receive(std::string(TIRCClient::kMaxPendingText, 'x'));
+  link.receive("\n");
+  link.receive(std::string(TIRCClient::kMaxPendingText + 1, 'y'));
+  link.receive("\n");
+  EXPECT_EQ(taken, std::vector<std::size_t>{TIRCClient::kMaxPendingText});
+  EXPECT_EQ(recorder.events,
+            (Texts{"error - [The server sent more than 64 KiB without a line end; that text was "
+                   "discarded]"}));
+}
+
 TEST_F(IrcClientTest, a_suppressed_raw_line_is_not_handled_at_all) {
   registered();
   client.OnRaw = [](TUser*, const std::string& command, const std::string&, bool& suppress) {
@@ -462,6 +493,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "users]"}},
         LineCase{":irc.test 401 Bot nobody :No such nick",
                  {"error (irc.test) 401 [Bot nobody :No such nick]"}},
+        LineCase{":irc.test 502 Bot :Cannot change mode for other users",
+                 {"error (irc.test) 502 [Bot :Cannot change mode for other users]"}},
+        LineCase{":irc.test 901 Bot Bot!a@h :You are now logged out",
+                 {"system (irc.test) SASL [You are now logged out]"}},
         LineCase{":irc.test 301 Bot alice :at lunch", {"away alice [at lunch]"}},
         LineCase{":irc.test 306 Bot :You are away", {"now away"}},
         LineCase{":irc.test 305 Bot :You are back", {"unaway"}},
@@ -473,13 +508,31 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":irc.test 999 Bot :odd", {"unknown (irc.test) [999] [Bot :odd]"}},
         LineCase{":alice!a@h MODE #match +o bob",
                  {"channel mode alice #match +o", "op alice #match bob"}},
+        LineCase{":alice!a@h MODE #match -o Bot",
+                 {"channel mode alice #match -o", "deop alice #match Bot"}},
+        LineCase{":alice!a@h MODE #match +v alice",
+                 {"channel mode alice #match +v", "voice alice #match alice"}},
+        LineCase{":alice!a@h MODE #match -v bob",
+                 {"channel mode alice #match -v", "devoice alice #match bob"}},
+        LineCase{":alice!a@h MODE #match +b *!*@spam",
+                 {"channel mode alice #match +b", "ban alice #match *!*@spam"}},
+        LineCase{":alice!a@h MODE #match -b *!*@spam",
+                 {"channel mode alice #match -b", "unban alice #match *!*@spam"}},
         LineCase{":alice!a@h MODE #match -v+b bob *!*@spam",
                  {"channel mode alice #match -v+b", "devoice alice #match bob",
                   "ban alice #match *!*@spam"}},
         LineCase{":alice!a@h MODE #match +nt",
                  {"channel mode alice #match +nt", "channel modes changed alice #match"}},
         LineCase{":alice!a@h MODE #other +nt", {}}, LineCase{":alice!a@h MODE alice +i", {}},
-        LineCase{":Bot MODE Bot :+iw", {"user mode", "user modes 9"}}));
+        LineCase{":Bot MODE Bot :+iw", {"user mode", "user modes 9"}},
+        LineCase{":Bot MODE Bot :+i-w", {"user mode", "user modes 1"}}));
+
+TEST_F(IrcClientTest, a_no_topic_reply_clears_the_stored_topic) {
+  inChannel();
+  receive(":irc.test 332 Bot #match :Blue 1 - Red 0");
+  receive(":irc.test 331 Bot #match :No topic is set");
+  EXPECT_EQ(client.Channels().Find("#match")->Topic(), "");
+}
 
 TEST_F(IrcClientTest, own_join_makes_a_fresh_channel_and_asks_for_its_modes) {
   inChannel();
@@ -495,7 +548,7 @@ TEST_F(IrcClientTest, names_replies_fill_the_member_list) {
   client.SetOnChannelUpdate([&](TChannel&, TChannelUpdateType type, TUser*, int) {
     updates.push_back(std::to_string(type));
   });
-  inChannel("@Bot alice +bob @+carol");
+  inChannel("@Bot alice  +bob @+carol ");  // blanks in a row name no one
   const std::vector<ChannelMember> expected = {
       {"Bot", mfOp}, {"alice", 0}, {"bob", mfVoice}, {"+carol", mfOp}};
   EXPECT_EQ(client.Channels().Find("#match")->Members(), expected);
@@ -512,11 +565,14 @@ TEST_F(IrcClientTest, parting_and_being_kicked_drop_the_channel) {
   EXPECT_EQ(recorder.events, (Texts{"parted #match", "joined #match", "kicked alice #match"}));
 }
 
-TEST_F(IrcClientTest, others_leaving_leave_the_member_list_and_renames_follow) {
+TEST_F(IrcClientTest, others_coming_and_leaving_change_the_member_list_and_renames_follow) {
   inChannel();
+  receive(":carol!c@h JOIN #match");
+  receive(":dave!d@h JOIN #match");
   receive(":alice!a@h NICK alicia");
   receive(":bob!b@h QUIT :bye");
-  const std::vector<ChannelMember> expected = {{"Bot", mfOp}, {"alicia", 0}};
+  receive(":alicia!a@h KICK #match carol :out");
+  const std::vector<ChannelMember> expected = {{"Bot", mfOp}, {"alicia", 0}, {"dave", 0}};
   EXPECT_EQ(client.Channels().Find("#match")->Members(), expected);
   EXPECT_EQ(client.Users().Find("alice"), nullptr);
   EXPECT_NE(client.Users().Find("alicia"), nullptr);
@@ -549,10 +605,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ModeCase{":alice!a@h MODE #match +kl-k key 10", cmLimit, 10, "", true},
                     ModeCase{":alice!a@h MODE #match +k-k key", 0, 0, "", false},
                     ModeCase{":alice!a@h MODE #match +l many", cmLimit, 0, "", true},
+                    ModeCase{":alice!a@h MODE #match +l-l 10", 0, 0, "", false},
                     ModeCase{":alice!a@h MODE #match +stnmip", 0x3f, 0, "", true},
                     ModeCase{":alice!a@h MODE #match +xyz", 0, 0, "", false},
                     ModeCase{":irc.test 324 Bot #match +tk secret", cmTopicLocked | cmKey, 0,
                              "secret", false}));
+
+struct MemberModeCase {
+  const char* line;
+  std::vector<ChannelMember> members;
+};
+
+class MemberModes : public IrcClientTest, public testing::WithParamInterface<MemberModeCase> {};
+
+TEST_P(MemberModes, op_and_voice_letters_mark_their_members) {
+  inChannel("@Bot alice +bob");
+  receive(GetParam().line);
+  EXPECT_EQ(client.Channels().Find("#match")->Members(), GetParam().members);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MemberModes,
+    testing::Values(MemberModeCase{":alice!a@h MODE #match +o alice",
+                                   {{"Bot", mfOp}, {"alice", mfOp}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match -o Bot",
+                                   {{"Bot", 0}, {"alice", 0}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match +v alice",
+                                   {{"Bot", mfOp}, {"alice", mfVoice}, {"bob", mfVoice}}},
+                    MemberModeCase{":alice!a@h MODE #match -v bob",
+                                   {{"Bot", mfOp}, {"alice", 0}, {"bob", 0}}},
+                    MemberModeCase{":alice!a@h MODE #match +vo-v alice alice bob",
+                                   {{"Bot", mfOp}, {"alice", mfOp | mfVoice}, {"bob", 0}}},
+                    MemberModeCase{":alice!a@h MODE #match +b alice",
+                                   {{"Bot", mfOp}, {"alice", 0}, {"bob", mfVoice}}}));
 
 TEST_F(IrcClientTest, minus_k_takes_no_argument_so_the_next_letter_gets_it) {
   inChannel();
@@ -618,6 +703,34 @@ TEST_F(IrcClientTest, a_long_message_goes_as_several_that_fit_with_our_prefix) {
   }
   EXPECT_EQ(joined, text);
 }
+
+// The server puts ":nick!user@host " before each line it relays, and the whole must fit in 512
+// bytes with the line end. Until the server shows us our address, the longest host is assumed.
+struct SplitCase {
+  const char* name;
+  bool addressKnown;
+  std::size_t textLength;
+  std::size_t lines;
+};
+
+class MessageSplit : public IrcClientTest, public testing::WithParamInterface<SplitCase> {};
+
+TEST_P(MessageSplit, a_message_is_split_only_when_it_would_not_fit) {
+  if (GetParam().addressKnown) {
+    inChannel();  // ":Bot!announcer@gamehost " is 24 bytes
+  } else {
+    registered();  // taken as ":Bot!~announcer@" and 63 bytes of host and a blank: 80 bytes
+  }
+  client.Say("#match", std::string(GetParam().textLength, 'x'));
+  EXPECT_EQ(link.sent.size(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MessageSplit,
+                         testing::Values(SplitCase{"known_address_just_fits", true, 470, 1},
+                                         SplitCase{"known_address_one_byte_over", true, 471, 2},
+                                         SplitCase{"unknown_address_just_fits", false, 414, 1},
+                                         SplitCase{"unknown_address_one_byte_over", false, 415, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IrcClientTest, lines_are_paced_and_pong_and_quit_go_ahead) {
   registered();
@@ -707,16 +820,21 @@ TEST_F(IrcClientTest, a_suppressed_query_is_not_answered) {
 
 TEST_F(IrcClientTest, one_sender_gets_one_answer_per_five_seconds) {
   inChannel();
-  const std::string query = ":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 1{A}");
-  receive(query);
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 1{A}"));
   receive(":ALICE!a@h PRIVMSG Bot :" + ircText("{A}PING 2{A}"));
   receive(":bob!b@h PRIVMSG Bot :" + ircText("{A}PING 3{A}"));
-  clock.advance(5000);
-  receive(query);
+  clock.advance(4999);  // 1 ms before alice's answer leaves the window
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 4{A}"));
+  clock.advance(1);
+  receive(":alice!a@h PRIVMSG Bot :" + ircText("{A}PING 5{A}"));
   EXPECT_EQ(link.sent, (Texts{ircText("NOTICE alice :{A}PING 1{A}\r\n"),
                               ircText("NOTICE bob :{A}PING 3{A}\r\n"),
-                              ircText("NOTICE alice :{A}PING 1{A}\r\n")}));
-  EXPECT_EQ(recorder.events.size(), 4u);  // every query is still raised
+                              ircText("NOTICE alice :{A}PING 5{A}\r\n")}));
+  // Every query is still raised.
+  EXPECT_EQ(recorder.events,
+            (Texts{"ctcp query alice - [PING] [1]", "ctcp query alice - [PING] [2]",
+                   "ctcp query bob - [PING] [3]", "ctcp query alice - [PING] [4]",
+                   "ctcp query alice - [PING] [5]"}));
 }
 
 TEST_F(IrcClientTest, ctcp_answers_are_raised_except_dcc) {
@@ -755,6 +873,37 @@ TEST_F(SaslTest, plain_login_during_registration) {
                    "AUTHENTICATE YW5ub3VuY2VyAGFubm91bmNlcgBzM2NyZXQ=\r\n", "CAP END\r\n"}));
   EXPECT_EQ(shown.back(), "CAP END");
   EXPECT_EQ(shown[shown.size() - 2], "AUTHENTICATE ****");  // never the password
+}
+
+// "announcer\0announcer\0" and the password, in base64 lines of at most 400 characters.
+TEST_F(SaslTest, a_payload_that_fills_its_last_line_is_ended_by_an_empty_one) {
+  const std::pair<std::size_t, Texts> cases[] = {
+      {280, {"AUTHENTICATE PLAIN", "400 characters", "AUTHENTICATE +"}},  // 300 bytes
+      {281, {"AUTHENTICATE PLAIN", "400 characters", "4 characters"}},
+  };
+  for (const auto& [passwordLength, expected] : cases) {
+    SCOPED_TRACE(passwordLength);
+    client.SaslPassword = std::string(passwordLength, 'p');
+    connect();
+    link.sent.clear();
+    receive(":irc.test CAP * ACK :sasl");
+    receive("AUTHENTICATE +");
+    Texts lines;
+    for (const std::string& line : link.sent) {
+      const std::string text = line.substr(0, line.size() - 2);
+      const bool payload = text != "AUTHENTICATE PLAIN" && text != "AUTHENTICATE +";
+      lines.push_back(payload ? std::to_string(text.size() - 13) + " characters" : text);
+    }
+    EXPECT_EQ(lines, expected);
+    link.drop("");
+  }
+}
+
+TEST_F(SaslTest, without_a_password_there_is_no_sasl) {
+  client.SaslPassword.clear();
+  connect();
+  EXPECT_EQ(link.sent,
+            (Texts{"NICK Bot\r\n", "USER announcer gamehost irc.example.net :Real name\r\n"}));
 }
 
 TEST_F(SaslTest, a_refused_login_is_an_error_and_registration_goes_on) {

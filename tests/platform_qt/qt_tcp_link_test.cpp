@@ -19,17 +19,19 @@
 #include <vector>
 
 #include "event_loop.h"
+#include "fake_host_lookup.h"
 #include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace platform {
 namespace {
 
+// No test asks the system's resolver: the link's lookup knows one name, for this machine.
 struct Loopback : testing::Test {
   int argc = 0;
   QCoreApplication app{argc, nullptr};
   QTcpServer server;
-  QtTcpLink link;
+  QtTcpLink link{fakeHostLookup({{"console.test", QHostAddress(QHostAddress::LocalHost)}})};
   std::string received;
   std::string closedWith = "-";
   int closes = 0;
@@ -79,8 +81,17 @@ TEST_F(Loopback, a_refused_connect_ends_as_a_closed_session_with_the_reason) {
 
 TEST_F(Loopback, a_host_that_cannot_be_resolved_ends_as_a_closed_session) {
   link.open("no-such-host.invalid", 28000);
-  ASSERT_TRUE(runUntil([&] { return closedWith != "-"; }, 20000));
-  EXPECT_FALSE(closedWith.empty());
+  EXPECT_EQ(closes, 0);  // the answer comes later, as every failed connect's does
+  ASSERT_TRUE(runUntil([&] { return closes > 0; }));
+  EXPECT_EQ(closedWith, "Host not found");
+  EXPECT_FALSE(up);
+}
+
+TEST_F(Loopback, a_host_name_is_reached_at_the_address_found_for_it) {
+  link.open("console.test", server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return up && server.hasPendingConnections(); }));
+  EXPECT_TRUE(link.isConnected());
+  EXPECT_EQ(closes, 0);
 }
 
 TEST_F(Loopback, abort_ends_a_connected_session_at_once) {
@@ -118,6 +129,22 @@ TEST_F(Loopback, abort_while_connecting_ends_the_session_once) {
   EXPECT_EQ(closedWith, "");
   link.open("127.0.0.1", server.serverPort());
   ASSERT_TRUE(runUntil([&] { return up; }));
+  EXPECT_EQ(closes, 1);
+}
+
+// Nothing comes of a session given up while its name was being looked up. The lookup answers
+// on the loop's first turn; a probe connected after that turn queues behind any connect the
+// answer made, since loopback connects are accepted in the order they were made.
+TEST_F(Loopback, a_name_found_after_an_abort_is_not_connected_to) {
+  link.open("console.test", server.serverPort());
+  link.abort();
+  QCoreApplication::processEvents();
+  QTcpSocket probe;
+  probe.connectToHost(QHostAddress::LocalHost, server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return server.hasPendingConnections(); }));
+  QTcpSocket* first = server.nextPendingConnection();
+  EXPECT_EQ(first->peerPort(), probe.localPort());
+  EXPECT_FALSE(up);
   EXPECT_EQ(closes, 1);
 }
 
@@ -267,17 +294,19 @@ TEST_F(Loopback, a_proxy_that_cannot_be_reached_ends_the_session_with_the_reason
   EXPECT_FALSE(up);
 }
 
-// Qt keeps loopback connections off an application-wide proxy anyway, so the host is one that
-// only a proxy would be asked for.
+// Qt keeps loopback addresses off an application-wide proxy anyway. 0.0.0.0 is not one of
+// them, yet the system connects it to this machine: a session that went through the proxy
+// would show there, and one that does not stays on the machine.
 TEST_F(Loopback, without_a_socks_host_an_application_wide_proxy_is_not_used) {
   Socks5Proxy proxy;
   QNetworkProxy::setApplicationProxy(
       QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", proxy.port()));
-  link.open("no-such-host.invalid", 28000);
+  link.open("0.0.0.0", closedPort());
   const bool ended = runUntil([&] { return closes > 0; });
   QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
   EXPECT_EQ(proxy.targets, std::vector<std::string>{});
   EXPECT_TRUE(ended);
+  EXPECT_EQ(closedWith, "Connection refused");
 }
 
 LinkOptions tlsOptions(bool verifyPeer) {

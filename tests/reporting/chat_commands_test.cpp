@@ -188,6 +188,24 @@ TEST_F(Chat, five_wrong_passwords_lock_the_address_out_for_the_rest_of_ten_minut
                            "passwords within 10 minutes"});
 }
 
+TEST_F(Chat, the_lockout_notice_rounds_the_minutes_left_up) {
+  for (int i = 0; i < 4; ++i) privately("rcon guess kick 1");
+  clock.advance(30 * 1000);
+  privately("rcon guess kick 1");
+  EXPECT_EQ(window.back(),
+            "*** Ignoring rcon messages from bob@example.org for 10 min: 5 wrong "
+            "passwords within 10 minutes");
+}
+
+// No password typed matches an empty one: the program relays nothing until one is set.
+TEST_F(Chat, without_an_admin_password_nothing_is_relayed) {
+  settings.rconpassword.clear();
+  privately("rcon");
+  privately("rcon \t ");
+  privately("rcon  say hi");
+  EXPECT_TRUE(consoleLink.sent.empty());
+}
+
 TEST_F(Chat, wrong_passwords_older_than_ten_minutes_do_not_count) {
   for (int i = 0; i < 4; ++i) privately("rcon guess kick 1");
   clock.advance(10 * 60 * 1000);
@@ -212,10 +230,19 @@ TEST_F(Chat, answers_are_limited_per_sender_in_any_fifteen_seconds) {
   clock.advance(1);
   privately("!players");
   privately("!players");
-  EXPECT_EQ(client.sent.size(), 7u);
-  EXPECT_EQ(client.sent[5], ircText("say Carol {B}0{B} mins played"));
-  EXPECT_TRUE(client.sent[6].starts_with("say Bob "));
-  EXPECT_EQ(window.size(), 10u);  // every message is still shown
+  const std::string noPlayers =
+      "{B}0{B}/{B}32{B} Players | {B}0{B} Storm {B}0{B} Inferno {B}0{B} Observer";
+  EXPECT_EQ(client.sent,
+            (Lines{ircText("say Bob " + noPlayers), ircText("say Bob {B}0{B} mins played"),
+                   ircText("say Bob Syntax: !stats PlayerName"),
+                   ircText("say Bob Player {B}x{B} not found."), ircText("say Robert " + noPlayers),
+                   ircText("say Carol {B}0{B} mins played"), ircText("say Bob " + noPlayers)}));
+  // Every message is still shown.
+  EXPECT_EQ(window, (Lines{"Message from <Bob> !players", "Message from <Bob> !time",
+                           "Message from <Bob> !stats", "Message from <Bob> !stats x",
+                           "Message from <Robert> !players", "Message from <Bob> !time",
+                           "Message from <Carol> !time", "Message from <Bob> !players",
+                           "Message from <Bob> !players", "Message from <Bob> !players"}));
 }
 
 struct StatsCase {
@@ -240,6 +267,7 @@ class Stats : public Chat, public testing::WithParamInterface<StatsCase> {
     addPlayer("Watcher", "13", "0").Kills = 2;
     addPlayer("Twin", "14", "2").Kills = 3;
     addPlayer("TWIN", "15", "1").Kills = 4;
+    addPlayer("Closer", "16", "2").Kills = 5;
   }
 };
 
@@ -268,6 +296,8 @@ const StatsCase kStats[] = {
      "Watcher |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  2" + kZeros},
     {"case_twins_lower_index_wins", "!stats twin",
      "{C}0,04Twin |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  3" + kZeros},
+    {"last_in_the_table", "!stats closer",
+     "{C}0,04Closer |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  5" + kZeros},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Stats, testing::ValuesIn(kStats),

@@ -1,12 +1,14 @@
 #include "platform/qt/qt_tcp_link.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QNetworkProxy>
 #include <QSslError>
+#include <utility>
 
 namespace platform {
 
-QtTcpLink::QtTcpLink() {
+QtTcpLink::QtTcpLink(HostLookup lookup) : lookup_(std::move(lookup)) {
   useSocket(false);
 }
 
@@ -81,8 +83,7 @@ void QtTcpLink::open(const std::string& host, std::uint16_t port) {
                         : QNetworkProxy(QNetworkProxy::Socks5Proxy,
                                         QString::fromStdString(session_.socksHost),
                                         session_.socksPort));
-  if (!session_.tls) return socket_->connectToHost(QString::fromStdString(host), port);
-  if (!tls_) {
+  if (session_.tls && !tls_) {
     // Reported from the event loop, as every other failed connect is.
     QMetaObject::invokeMethod(
         socket_.get(),
@@ -92,7 +93,20 @@ void QtTcpLink::open(const std::string& host, std::uint16_t port) {
         Qt::QueuedConnection);
     return;
   }
-  tls_->connectToHostEncrypted(QString::fromStdString(host), port);
+  const QString name = QString::fromStdString(host);
+  if (!lookup_ || !session_.socksHost.empty() || !QHostAddress(name).isNull()) {
+    return connectSocket(name, port, name);
+  }
+  lookup_(name, &lookups_, [this, session, port, name](const QHostInfo& info) {
+    if (session != sessions_ || !open_) return;  // given up, or a later session
+    if (info.addresses().isEmpty()) return ended(info.errorString().toStdString());
+    connectSocket(info.addresses().constFirst().toString(), port, name);
+  });
+}
+
+void QtTcpLink::connectSocket(const QString& host, std::uint16_t port, const QString& peerName) {
+  if (!tls_) return socket_->connectToHost(host, port);
+  tls_->connectToHostEncrypted(host, port, peerName);
 }
 
 // A connect still under way is given up at once: left to the socket, it would finish first and

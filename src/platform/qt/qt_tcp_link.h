@@ -2,18 +2,29 @@
 // over TLS.
 #pragma once
 
+#include <QHostInfo>
+#include <QObject>
 #include <QSslSocket>
+#include <QString>
 #include <QTcpSocket>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/link.h"
 
 namespace platform {
 
+// Finds the addresses of a host name. The answer comes from the event loop, never from inside
+// the call, and never once context is gone.
+using HostLookup = std::function<void(const QString& host, QObject* context,
+                                      std::function<void(const QHostInfo& info)> answered)>;
+
 class QtTcpLink final : public Link {
  public:
-  QtTcpLink();
+  // Without a lookup, the socket looks the name up itself as it connects. A link through a
+  // proxy never looks a name up: the proxy does.
+  explicit QtTcpLink(HostLookup lookup = {});
   ~QtTcpLink() override;
 
   void configure(const LinkOptions& options) override;
@@ -31,6 +42,12 @@ class QtTcpLink final : public Link {
   // memory, so it is loaded only for a session that asks for it.
   void useSocket(bool tls);
   void wire();
+  // The host's address is known, or left to the socket or the proxy; peerName is the name a
+  // TLS certificate must carry.
+  void connectSocket(const QString& host, std::uint16_t port, const QString& peerName);
+
+  HostLookup lookup_;
+  QObject lookups_;  // the context of lookups under way: none answers once the link is gone
 
   std::unique_ptr<QTcpSocket> socket_;
   QSslSocket* tls_ = nullptr;   // socket_, when it is the TLS kind
