@@ -1,5 +1,7 @@
 #include "matchlog/match_events.h"
 
+#include <algorithm>
+
 #include "matchlog/event_text.h"
 
 namespace matchlog {
@@ -34,12 +36,12 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-// "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_".
-std::string statisticsLine(std::string_view colour, const DaddlerType& e) {
-  std::string line(colour);
-  std::string name = e.Name.substr(0, 30);
-  name.resize(30, ' ');
+// "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_", written over line.
+void writeStatisticsLine(std::string& line, std::string_view colour, const DaddlerType& e) {
+  line.assign(colour);
+  const std::string_view name = std::string_view(e.Name).substr(0, 30);
   line += name;
+  line.append(30 - name.size(), ' ');
   const std::int32_t values[] = {e.total(),     e.Offense,       e.Defense,      e.Captures,
                                  e.Kills,       e.TurretKills,   e.Deaths,       e.TeamKillCount,
                                  e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
@@ -52,10 +54,7 @@ std::string statisticsLine(std::string_view colour, const DaddlerType& e) {
     line += text;
   }
   line += "|\x03";
-  for (char& c : line) {
-    if (c == ' ') c = '_';
-  }
-  return line;
+  std::replace(line.begin(), line.end(), ' ', '_');
 }
 
 }  // namespace
@@ -148,9 +147,14 @@ std::string_view MatchEvents::CarrierDropped(const NamedPlayer& player, std::str
 void MatchEvents::BuildFinalScore() {
   match_.FinalScoreDone = true;
   timers_.Min->stop();
+  // The lines are written over those of the last match, keeping their room.
   std::vector<std::string>& lines = match_.StatLines;
-  lines.clear();
-  lines.push_back(
+  std::size_t written = 0;
+  const auto nextLine = [&]() -> std::string& {
+    if (written == lines.size()) lines.emplace_back();
+    return lines[written++];
+  };
+  nextLine().assign(
       joinParts("\x02"
                 "Final Score ",
                 server_.MissionName, " (", server_.MissionType,
@@ -162,12 +166,12 @@ void MatchEvents::BuildFinalScore() {
                 teamName(2), "\x03 \x02", number(match_.teamScore(2)), "\x02"));
 
   if (players_.DaddlerCount() > 0) {
-    const std::string separator =
+    constexpr std::string_view separator =
         "\x03"
         "0,01------------------------------|---|---|---|---|---|---|---|---|---|---|---|"
         "---|---|---|---|---|\x03";
-    lines.push_back(separator);
-    lines.push_back(
+    nextLine().assign(separator);
+    nextLine().assign(
         "\x03"
         "0,01NAME__________________________|TOT|OFF|DEF|CAP|_K_|_TU|_D_|_TK|_SK|_EA|_CK|"
         "_FR|_FD|_GD|_GR|_GK|\x03");
@@ -175,15 +179,16 @@ void MatchEvents::BuildFinalScore() {
     const auto linesOf = [&](auto inTeam, std::string_view colour) {
       for (int index = 1; index <= players_.DaddlerCount(); ++index) {
         const DaddlerType& e = players_.entry(index);
-        if (inTeam(e.Team)) lines.push_back(statisticsLine(colour, e));
+        if (inTeam(e.Team)) writeStatisticsLine(nextLine(), colour, e);
       }
     };
     linesOf([](const std::string& team) { return team == kBlueTeam; }, kBlueColor);
-    lines.push_back(separator);
+    nextLine().assign(separator);
     linesOf([](const std::string& team) { return team == kRedTeam; }, kRedColor);
-    lines.push_back(separator);
+    nextLine().assign(separator);
     linesOf([](const std::string& team) { return team == kObserverTeam || team.empty(); }, "");
   }
+  lines.resize(written);
   match_.StatLinePos = 0;
   timers_.OutputStatString->setInterval(3000);
   timers_.OutputStatString->start();

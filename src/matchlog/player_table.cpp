@@ -306,13 +306,39 @@ void PlayerTable::ResetDaddlers(bool full) {
 }
 
 void PlayerTable::SortDaddlers() {
+  // The selection's exchanges are made on the totals and the entry numbers, so that each
+  // entry is moved once, to its place, instead of at every exchange.
   const int count = DaddlerCount();
+  if (count < 2) return;
+  std::vector<std::int32_t>& totals = sortTotals_;
+  std::vector<int>& order = sortOrder_;
+  totals.resize(count + 1);
+  order.resize(count + 1);
+  for (int index = 1; index <= count; ++index) {
+    totals[index] = entries_[index].total();
+    order[index] = index;
+  }
   for (int p = 1; p < count; ++p) {
     int best = p;
     for (int candidate = p + 1; candidate <= count; ++candidate) {
-      if (entries_[candidate].total() > entries_[best].total()) best = candidate;
+      if (totals[candidate] > totals[best]) best = candidate;
     }
-    if (best != p) std::swap(entries_[p], entries_[best]);
+    std::swap(totals[p], totals[best]);
+    std::swap(order[p], order[best]);
+  }
+  // Entry order[p] belongs at p: each cycle of that permutation is followed once.
+  for (int p = 1; p <= count; ++p) {
+    if (order[p] == p) continue;
+    DaddlerType first = std::move(entries_[p]);
+    int to = p;
+    while (order[to] != p) {
+      const int from = order[to];
+      entries_[to] = std::move(entries_[from]);
+      order[to] = to;
+      to = from;
+    }
+    entries_[to] = std::move(first);
+    order[to] = to;
   }
   reindexClients();
 }

@@ -194,6 +194,9 @@ class PlayerTable {
   platform::HashedRows clientIndex_;  // entries by ClientId
   bool fullNoticeGiven_ = false;
   const bool* queryingPlayers_ = nullptr;
+  // Room the sort keeps between matches.
+  std::vector<std::int32_t> sortTotals_;
+  std::vector<int> sortOrder_;
 };
 
 }  // namespace matchlog

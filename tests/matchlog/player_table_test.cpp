@@ -254,6 +254,39 @@ TEST_F(Table, sort_puts_the_first_highest_total_first) {
   EXPECT_EQ(order, (std::vector<std::string>{"P4", "P1", "P2", "P0", "P3"}));
 }
 
+// The sort makes the exchanges of a selection that swaps whole entries, ties included, as the
+// plain version below does.
+TEST_F(Table, sort_orders_as_a_selection_of_whole_entries_does) {
+  const auto plainSort = [](std::vector<DaddlerType> entries) {
+    for (std::size_t p = 1; p + 1 < entries.size(); ++p) {
+      std::size_t best = p;
+      for (std::size_t candidate = p + 1; candidate < entries.size(); ++candidate) {
+        if (entries[candidate].total() > entries[best].total()) best = candidate;
+      }
+      std::swap(entries[p], entries[best]);
+    }
+    return entries;
+  };
+  std::mt19937 random(7);
+  for (int table = 0; table < 300; ++table) {
+    players.ResetDaddlers(true);
+    const int count = static_cast<int>(random() % 40);
+    std::vector<DaddlerType> before(1);
+    for (int i = 0; i < count; ++i) {
+      const int index = add("P" + std::to_string(i), std::to_string(1000 + i));
+      players.entry(index).Kills = static_cast<std::int32_t>(random() % 6);  // many ties
+      players.UpdateScore(index);
+      before.push_back(players.entry(index));
+    }
+    players.SortDaddlers();
+    const std::vector<DaddlerType> expected = plainSort(before);
+    for (int i = 1; i <= count; ++i) {
+      ASSERT_EQ(players.entry(i).ClientId, expected[i].ClientId) << "table " << table;
+      ASSERT_EQ(players.DaddlerPosition(ref("x", expected[i].ClientId), false), i);
+    }
+  }
+}
+
 TEST_F(Table, team_change_moves_the_row_between_grids) {
   players.TeamChanged(ref("Alpha", "1401"), "2");
   EXPECT_EQ(players.GridNoTeam.cell(1, 0), "");
