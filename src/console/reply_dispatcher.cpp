@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/tagged_queries.h"
+#include "matchlog/statistics_columns.h"
 #include "platform/text_search.h"
 #include "platform/whole_number.h"
 
@@ -292,16 +293,17 @@ void ReplyDispatcher::statisticsLine(std::string_view line) {
     show("skipped statistics line: " + std::string(line));
     return;
   }
-  // Thirteen values separated by ":", the last running to the end of the line.
+  // The counters' values separated by ":", the last running to the end of the line.
+  const std::size_t last = matchlog::kServerCounters.size() - 1;
   std::vector<std::string_view> values;
   std::string_view rest = line.substr(data + 6);
-  while (values.size() < 12) {
+  while (values.size() < last) {
     const std::size_t colon = rest.find(':');
     if (colon == npos) break;
     values.push_back(rest.substr(0, colon));
     rest.remove_prefix(colon + 1);
   }
-  if (values.size() < 12) {
+  if (values.size() < last) {
     show("skipped statistics line: " + std::string(line));
     return;
   }
@@ -311,11 +313,9 @@ void ReplyDispatcher::statisticsLine(std::string_view line) {
   record.ClientId = *clientId;
   const int index = log_.players.DaddlerPosition(record, false);
   matchlog::DaddlerType& e = log_.players.entry(index);
-  std::int32_t* counters[] = {&e.Captures,      &e.Kills,       &e.TurretKills,   &e.Deaths,
-                              &e.TeamKillCount, &e.Suicides,    &e.EscortAssists, &e.CarrierKills,
-                              &e.FlagReturns,   &e.FlagDefends, &e.GenDefends,    &e.GenRepairs,
-                              &e.GenDestroys};
-  for (std::size_t i = 0; i < 13; ++i) *counters[i] = lenient(values[i]);
+  for (std::size_t i = 0; i < matchlog::kServerCounters.size(); ++i) {
+    e.*matchlog::kServerCounters[i].counter = lenient(values[i]);
+  }
   log_.players.UpdateScore(index);
   log_.players.UpdateGrid(index);
 }

@@ -4,18 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "matchlog/statistics_columns.h"
+
 namespace matchlog {
 namespace {
 
 void leftIn(std::string& line, std::string_view text, std::size_t width) {
   const std::string_view cut = text.substr(0, width);
   line.append(cut).append(width - cut.size(), ' ');
-}
-
-// Right-aligned in at least width characters, never cut.
-void rightIn(std::string& line, std::string_view text, std::size_t width) {
-  if (text.size() < width) line.append(width - text.size(), ' ');
-  line.append(text);
 }
 
 std::optional<std::string> writeFile(const std::string& path, const std::string& text) {
@@ -46,14 +42,11 @@ std::string dumpText(const PlayerTable& players) {
                                        {e.ClientId, 8},
                                        {e.PlayerId, 8}}) {
       line += '|';
-      rightIn(line, field, width);
+      appendRightAligned(line, field, width);
     }
-    for (std::int32_t value :
-         {e.total(), e.Offense, e.Defense, e.Captures, e.Kills, e.TurretKills, e.Deaths,
-          e.TeamKillCount, e.Suicides, e.EscortAssists, e.CarrierKills, e.FlagReturns,
-          e.FlagDefends, e.GenDefends, e.GenRepairs, e.GenDestroys}) {
+    for (const StatisticsColumn& column : kStatisticsColumns) {
       line += '|';
-      rightIn(line, std::to_string(value), 3);
+      appendRightAligned(line, std::to_string(column.of(e)), 3);
     }
     text.append(line).append("\r\n");
   }

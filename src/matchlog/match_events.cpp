@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "matchlog/event_text.h"
+#include "matchlog/statistics_columns.h"
 
 namespace matchlog {
 namespace {
@@ -42,16 +43,9 @@ void writeStatisticsLine(std::string& line, std::string_view colour, const Daddl
   const std::string_view name = std::string_view(e.Name).substr(0, 30);
   line += name;
   line.append(30 - name.size(), ' ');
-  const std::int32_t values[] = {e.total(),     e.Offense,       e.Defense,      e.Captures,
-                                 e.Kills,       e.TurretKills,   e.Deaths,       e.TeamKillCount,
-                                 e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
-                                 e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
-  for (std::int32_t value : values) {
-    const NumberText digits(value);
-    const std::string_view text = digits;
+  for (const StatisticsColumn& column : kStatisticsColumns) {
     line += '|';
-    if (text.size() < 3) line.append(3 - text.size(), ' ');
-    line += text;
+    appendRightAligned(line, NumberText(column.of(e)), 3);
   }
   line += "|\x03";
   std::replace(line.begin(), line.end(), ' ', '_');
@@ -171,10 +165,14 @@ void MatchEvents::BuildFinalScore() {
         "0,01------------------------------|---|---|---|---|---|---|---|---|---|---|---|"
         "---|---|---|---|---|\x03";
     nextLine().assign(separator);
-    nextLine().assign(
+    std::string& header = nextLine();
+    header.assign(
         "\x03"
-        "0,01NAME__________________________|TOT|OFF|DEF|CAP|_K_|_TU|_D_|_TK|_SK|_EA|_CK|"
-        "_FR|_FD|_GD|_GR|_GK|\x03");
+        "0,01NAME__________________________");
+    for (const StatisticsColumn& column : kStatisticsColumns) {
+      appendParts(header, "|", column.tableCaption);
+    }
+    header += "|\x03";
     players_.SortDaddlers();
     const auto linesOf = [&](auto inTeam, std::string_view colour) {
       for (int index = 1; index <= players_.DaddlerCount(); ++index) {

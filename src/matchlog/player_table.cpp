@@ -1,12 +1,14 @@
 #include "matchlog/player_table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
 
+#include "matchlog/statistics_columns.h"
 #include "platform/short_hash.h"
 #include "platform/text_search.h"
 
@@ -20,8 +22,10 @@ std::int32_t saturate(std::int64_t value) {
 }
 
 std::vector<std::string> teamCaptions() {
-  return {"Name", "TOT", "OFF", "DEF", "C",  "K",  "TU", "D",  "TK",  "SK",
-          "EA",   "CK",  "FR",  "FD",  "GD", "GR", "GK", "IP", "CID", "PID"};
+  std::vector<std::string> captions{"Name"};
+  for (const StatisticsColumn& column : kStatisticsColumns) captions.emplace_back(column.caption);
+  for (const char* caption : {"IP", "CID", "PID"}) captions.emplace_back(caption);
+  return captions;
 }
 
 std::uint64_t hashOf(std::string_view clientId) {
@@ -36,7 +40,6 @@ PlayerRecord recordOf(std::string_view name, std::string_view clientId) {
   return ref;
 }
 
-constexpr int kTeamKeyColumn = 18;
 constexpr int kObserverKeyColumn = 2;
 
 }  // namespace
@@ -394,15 +397,13 @@ void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e, bool 
     grid.setCell(row, 3, e.PlayerId);
     return;
   }
-  const std::int32_t numbers[] = {e.total(),     e.Offense,       e.Defense,      e.Captures,
-                                  e.Kills,       e.TurretKills,   e.Deaths,       e.TeamKillCount,
-                                  e.Suicides,    e.EscortAssists, e.CarrierKills, e.FlagReturns,
-                                  e.FlagDefends, e.GenDefends,    e.GenRepairs,   e.GenDestroys};
+  std::array<std::int32_t, kStatisticsColumns.size()> numbers;
+  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = kStatisticsColumns[i].of(e);
   grid.setCell(row, 0, e.Name);
-  grid.setNumbers(row, 1, numbers);
-  grid.setCell(row, 17, e.IP);
-  if (!keyHeld) grid.setCell(row, 18, e.ClientId);
-  grid.setCell(row, 19, e.PlayerId);
+  grid.setNumbers(row, kFirstStatisticsGridColumn, numbers);
+  grid.setCell(row, kTeamIpColumn, e.IP);
+  if (!keyHeld) grid.setCell(row, kTeamKeyColumn, e.ClientId);
+  grid.setCell(row, kTeamPlayerIdColumn, e.PlayerId);
 }
 
 void PlayerTable::notifyStatus() {

@@ -1,8 +1,8 @@
 #include "reporting/chat_commands.h"
 
-#include <cstdio>
-
 #include "irc/irc_case.h"
+#include "matchlog/event_text.h"
+#include "matchlog/statistics_columns.h"
 #include "platform/constant_time.h"
 
 namespace reporting {
@@ -28,16 +28,20 @@ std::string masked(const std::string& content, const std::string& password,
   return content.substr(0, start) + "****" + std::string(remainder);
 }
 
+// The player's name, then "|CAPTION:" and the value in three places for each column, the
+// captures first.
 std::string statsLine(const matchlog::DaddlerType& e) {
-  char numbers[320];
-  std::snprintf(numbers, sizeof numbers,
-                " |C:%3d|TOT:%3d|OFF:%3d|DEF:%3d|K:%3d|TU:%3d|D:%3d|TK:%3d|SK:%3d|EA:%3d|CK:%3d"
-                "|FR:%3d|FD:%3d|GD:%3d|GR:%3d|GK:%3d\x03",
-                e.Captures, e.total(), e.Offense, e.Defense, e.Kills, e.TurretKills, e.Deaths,
-                e.TeamKillCount, e.Suicides, e.EscortAssists, e.CarrierKills, e.FlagReturns,
-                e.FlagDefends, e.GenDefends, e.GenRepairs, e.GenDestroys);
   std::string line(matchlog::TeamColor(e.Team));
-  return line.append(e.Name).append(numbers);
+  line.append(e.Name).append(" ");
+  const auto append = [&](const matchlog::StatisticsColumn& column) {
+    matchlog::appendParts(line, "|", column.caption, ":");
+    matchlog::appendRightAligned(line, matchlog::NumberText(column.of(e)), 3);
+  };
+  append(matchlog::kStatisticsColumns[matchlog::kCapturesColumn]);
+  for (std::size_t i = 0; i < matchlog::kStatisticsColumns.size(); ++i) {
+    if (i != matchlog::kCapturesColumn) append(matchlog::kStatisticsColumns[i]);
+  }
+  return line.append("\x03");
 }
 
 }  // namespace
