@@ -176,8 +176,7 @@ class TIRCClient {
   enum class Sasl : std::uint8_t { off, requested, authenticating, finished };
   class Hold;
 
-  // Link events.
-  void linkConnected();
+  // The link and what is sent on it.
   void linkReceived(std::string_view bytes);
   void keepPending(std::string_view bytes);
   // Says so once when a line has grown past kMaxPendingText.
@@ -194,11 +193,18 @@ class TIRCClient {
   void sendRegistrationLine(const std::string& line) { sendRegistrationLine(line, line); }
   void sendRegistrationLine(const std::string& line, const std::string& shown);
 
-  // Parsing and dispatch.
+  // Registration and SASL.
+  void linkConnected();
+  void nickRefused();
+  void onCap(TUser& sender);
+  void onAuthenticate();
+  void onSaslReply(TUser& sender, int number);
+  void finishSasl();
+
+  // Parsing, dispatch and the server's commands.
   void takeLine(std::string_view line);
   void dispatch(TUser& sender);
   void dispatchCommand(TUser& sender);
-  void dispatchNumeric(TUser& sender, int number);
   const std::string& p(std::size_t n) const { return message_.param(n - 1); }
 
   void onPrivmsg(TUser& sender);
@@ -206,15 +212,15 @@ class TIRCClient {
   void onJoin(TUser& sender);
   void onPart(TUser& sender);
   void onKick(TUser& sender);
-  void onMode(TUser& sender);
   void onNick(TUser& sender);
   void onQuit(TUser& sender);
-  void onCap(TUser& sender);
-  void onAuthenticate();
-  void onSaslReply(TUser& sender, int number);
-  void finishSasl();
-  void nickRefused();
+
+  // Numeric replies.
+  void dispatchNumeric(TUser& sender, int number);
   void system(TUser& sender, const char* command, const std::string& content);
+
+  // Modes and names.
+  void onMode(TUser& sender);
   bool channelModeWalk(std::size_t channelParam);
   bool userModeWalk(std::string_view modes);
   void namesWalk();
