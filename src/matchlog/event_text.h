@@ -80,24 +80,8 @@ inline std::size_t partSize(const FilledMessage& part) {
   return part.before.size() + part.value.size() + part.after.size();
 }
 inline char* copyPart(char* at, std::string_view part) {
-  const char* from = part.data();
-  const std::size_t size = part.size();
-  // Most parts are a few bytes long: two overlapping copies of a fixed size cost less than a
-  // call of the copy routine.
-  if (size >= 8 && size <= 16) {
-    std::memcpy(at, from, 8);
-    std::memcpy(at + size - 8, from + size - 8, 8);
-  } else if (size >= 4 && size < 8) {
-    std::memcpy(at, from, 4);
-    std::memcpy(at + size - 4, from + size - 4, 4);
-  } else if (size > 16) {
-    std::memcpy(at, from, size);
-  } else if (size > 0) {
-    at[0] = from[0];
-    at[size / 2] = from[size / 2];
-    at[size - 1] = from[size - 1];
-  }
-  return at + size;
+  if (!part.empty()) std::memcpy(at, part.data(), part.size());
+  return at + part.size();
 }
 template <std::size_t N>
 char* copyPart(char* at, const char (&part)[N]) {

@@ -121,7 +121,7 @@ int PlayerGrid::findRow(std::string_view clientId) const {
   int found = 0;
   rowsByKey_.forEach(hashOf(clientId), [&](int stored) {
     const int row = rowOf_[stored];
-    if ((found == 0 || row < found) && platform::sameShortText(cell(row, keyColumn_), clientId)) {
+    if ((found == 0 || row < found) && cell(row, keyColumn_) == clientId) {
       found = row;
     }
   });

@@ -32,7 +32,7 @@ class PlayerGrid {
     // A row is rewritten whole at every update; most of its texts are as they were.
     const Row& r = stored_[order_[row]];
     const bool formatted = !(r.unformatted & (std::uint64_t{1} << column));
-    if (formatted && platform::sameShortText(r.text[column], text)) return;
+    if (formatted && r.text[column] == text) return;
     replaceCell(row, column, text);
   }
   // Number cells from firstColumn on, none of them the key column. Their texts are made only

@@ -134,7 +134,7 @@ PlayerTable::PlayerTable(ServerPicture& server)
 int PlayerTable::findClient(std::string_view clientId) const {
   // Client ids are unique in the table.
   const int index = clientIndex_.only(hashOf(clientId), [&](int held) {
-    return platform::sameShortText(entries_[held].ClientId, clientId);
+    return entries_[held].ClientId == clientId;
   });
   return index > 0 ? index : 0;
 }

@@ -1,6 +1,5 @@
 // A quick hash for short texts such as client ids: the first eight bytes mixed as one word,
-// the rest (rarely any) byte by byte. And a quick equality test for such texts, with the word
-// loads both use.
+// the rest (rarely any) byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -38,26 +37,6 @@ inline std::uint64_t shortHash(std::string_view text) {
     hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
   }
   return hash ^ (hash >> 29);
-}
-
-// Equal texts, compared a word at a time in place, since a call to memcmp costs more than the
-// comparison itself for texts of a few bytes. The last word overlaps the one before it.
-inline bool sameShortText(std::string_view a, std::string_view b) {
-  const std::size_t size = a.size();
-  if (size != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (size >= 8) {
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      if (load64(x + i) != load64(y + i)) return false;
-    }
-    return load64(x + size - 8) == load64(y + size - 8);
-  }
-  if (size >= 4) return load32(x) == load32(y) && load32(x + size - 4) == load32(y + size - 4);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace platform
