@@ -21,7 +21,7 @@
 #include "irc/irc_client.h"
 #include "irc/irc_line.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "rate_reporter.h"
 
 namespace {

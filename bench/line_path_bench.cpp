@@ -19,7 +19,7 @@
 #include "console/line_assembly.h"
 #include "generated_log.h"
 #include "matchlog/match_log.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "rate_reporter.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fuzz_check.h"
 #include "irc/irc_client.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace {
 

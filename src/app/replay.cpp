@@ -13,7 +13,7 @@
 #include "console/reply_dispatcher.h"
 #include "console/tagged_queries.h"
 #include "matchlog/match_log.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "reporting/announcer.h"
 #include "reporting/match_log_tail.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/text_search.h"
+#include "lookup/text_search.h"
 
 namespace console {
 namespace {
@@ -19,7 +19,7 @@ bool contains(std::string_view text, std::string_view part) {
 
 // Every line is searched for it; its quote is rare in console text.
 bool holdsEchoCommand(std::string_view segment) {
-  return platform::containsAnchored(segment, kEchoCommand, kEchoCommand.size() - 1);
+  return lookup::containsAnchored(segment, kEchoCommand, kEchoCommand.size() - 1);
 }
 
 // The console echoes every command: the server password set by one must not be shown.

@@ -6,7 +6,7 @@
 
 #include "console/tagged_queries.h"
 #include "matchlog/statistics_columns.h"
-#include "platform/text_search.h"
+#include "lookup/text_search.h"
 #include "platform/whole_number.h"
 
 namespace console {
@@ -84,7 +84,7 @@ void ReplyDispatcher::Investigate(std::string_view line) {
 bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
   if (flags_.loginPhase() || !token_.empty()) {
     // The console's echo of our own query holds the tag and the token too: never a reply.
-    if (!platform::containsAnchored(line, kOwnEcho, kOwnEchoAnchor) && !login(line)) reply(line);
+    if (!lookup::containsAnchored(line, kOwnEcho, kOwnEchoAnchor) && !login(line)) reply(line);
   }
   if (flags_.QueryingPlayers) {
     // A statistics line names its client too; it is told from a player line by its marker.

@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/short_hash.h"
-#include "platform/text_search.h"
+#include "lookup/short_hash.h"
+#include "lookup/text_search.h"
 
 namespace matchlog {
 
@@ -111,8 +111,8 @@ std::string_view kindName(EventKind kind) {
 
 namespace {
 
-using platform::load32;
-using platform::load64;
+using lookup::load32;
+using lookup::load64;
 
 // Every pattern holds a space, and all but two have at least four bytes after one of their
 // spaces. So every occurrence of such a pattern puts a space in the line followed by four
@@ -299,7 +299,7 @@ class EventMatcher {
     if (!lateColons_) {
       for (const Late& late : late_) {
         if (late.row >= best) break;
-        if (platform::containsAnchored(text, late.pattern, late.anchor)) return late.row;
+        if (lookup::containsAnchored(text, late.pattern, late.anchor)) return late.row;
       }
       return best;
     }

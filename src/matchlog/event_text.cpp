@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/text_search.h"
+#include "lookup/text_search.h"
 
 namespace matchlog {
 namespace {
@@ -80,7 +80,7 @@ namespace matchlog {
 
 std::string_view weaponWord(std::string_view text) {
   constexpr std::string_view kUsing = " using ";
-  const std::size_t at = platform::findAnchored(text, kUsing, 1);
+  const std::size_t at = lookup::findAnchored(text, kUsing, 1);
   return at == std::string_view::npos ? std::string_view{} : text.substr(at + kUsing.size());
 }
 
@@ -102,11 +102,11 @@ std::string_view weaponPhrase(std::string_view word) {
 }
 
 std::string_view suicideMeans(std::string_view text) {
-  using platform::containsAnchored;
+  using lookup::containsAnchored;
   // The means stands between the marker's "(" and the line's last character. The searches
   // look for the markers' "f", "u" and "(", which are rarer in a line than their spaces.
   auto between = [&](std::string_view marker) {
-    const std::size_t at = platform::findAnchored(text, marker, marker.size() - 1);
+    const std::size_t at = lookup::findAnchored(text, marker, marker.size() - 1);
     if (at == std::string_view::npos) return std::string_view();
     std::string_view rest = text.substr(at + marker.size());
     if (!rest.empty()) rest.remove_suffix(1);
@@ -127,7 +127,7 @@ std::string_view chatText(std::string_view text, std::string_view pattern) {
   const std::size_t colon = pattern.find(':');
   const std::size_t at = colon == std::string_view::npos
                              ? text.find(pattern)
-                             : platform::findAnchored(text, pattern, colon);
+                             : lookup::findAnchored(text, pattern, colon);
   return at == std::string_view::npos ? std::string_view() : text.substr(at + pattern.size());
 }
 

@@ -4,14 +4,14 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/short_hash.h"
+#include "lookup/short_hash.h"
 #include "platform/whole_number.h"
 
 namespace matchlog {
 namespace {
 
 std::uint64_t hashOf(std::string_view text) {
-  return platform::shortHash(text);
+  return lookup::shortHash(text);
 }
 
 }  // namespace

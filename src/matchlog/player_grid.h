@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hashed_rows.h"
-#include "platform/short_hash.h"
+#include "lookup/hashed_rows.h"
+#include "lookup/short_hash.h"
 
 namespace matchlog {
 
@@ -85,7 +85,7 @@ class PlayerGrid {
   std::vector<std::int32_t> totals_;
   // By stored row: a hash of the key column; and the stored data rows that have a key by it.
   std::vector<std::uint64_t> keyHashes_;
-  platform::HashedRows rowsByKey_;
+  lookup::HashedRows rowsByKey_;
   bool ordered_ = true;  // the data rows' totals never rise from one row to the next
   int outOfPlace_ = 0;   // when not ordered: the only row that may be out of order, or 0
   int keyColumn_;

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "matchlog/statistics_columns.h"
-#include "platform/short_hash.h"
-#include "platform/text_search.h"
+#include "lookup/short_hash.h"
+#include "lookup/text_search.h"
 
 namespace matchlog {
 namespace {
@@ -29,7 +29,7 @@ std::vector<std::string> teamCaptions() {
 }
 
 std::uint64_t hashOf(std::string_view clientId) {
-  return platform::shortHash(clientId);
+  return lookup::shortHash(clientId);
 }
 
 // A reference of only a name and a client id.
@@ -103,7 +103,7 @@ PlayerMention cutPlayerMention(std::string_view text) {
   // The client id follows the marker's end, up to ")"; a missing marker leaves no id.
   std::size_t idStart = npos;
   if (spacedPl) {
-    if (const std::size_t slash = platform::findAnchored(text, "/cl ", 0); slash != npos) {
+    if (const std::size_t slash = lookup::findAnchored(text, "/cl ", 0); slash != npos) {
       idStart = slash + 4;
     }
   } else if (spacedCl != npos) {

@@ -10,7 +10,7 @@
 
 #include "matchlog/player_grid.h"
 #include "matchlog/server_picture.h"
-#include "platform/hashed_rows.h"
+#include "lookup/hashed_rows.h"
 
 namespace matchlog {
 
@@ -191,7 +191,7 @@ class PlayerTable {
 
   ServerPicture& server_;
   std::vector<DaddlerType> entries_;
-  platform::HashedRows clientIndex_;  // entries by ClientId
+  lookup::HashedRows clientIndex_;  // entries by ClientId
   bool fullNoticeGiven_ = false;
   const bool* queryingPlayers_ = nullptr;
   // Room the sort keeps between matches.

@@ -1,5 +1,5 @@
 // Time for the core: timers that tick on the event loop and the current time.
-// Real timers come from qt/qt_clock.h, test timers from testing/manual_clock.h.
+// Real timers come from qt/qt_clock.h, stepped ones from manual_clock.h.
 #pragma once
 
 #include <cstdint>

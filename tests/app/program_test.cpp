@@ -9,7 +9,7 @@
 
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 

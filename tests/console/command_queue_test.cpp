@@ -9,7 +9,7 @@
 #include "console/command_box.h"
 #include "console/tagged_queries.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/whole_number.h"
 
 namespace console {

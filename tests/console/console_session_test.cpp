@@ -11,7 +11,7 @@
 #include "console/tagged_queries.h"
 #include "console_stack.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace console {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace irc {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "irc_text.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace irc {
 namespace {

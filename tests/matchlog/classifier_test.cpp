@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "matchlog/match_log.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace matchlog {
 namespace {

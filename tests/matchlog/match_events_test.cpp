@@ -8,7 +8,7 @@
 
 #include "irc_text.h"
 #include "matchlog/match_log.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace matchlog {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "irc_text.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "recording_irc.h"
 #include "reporting/match_log_tail.h"
 

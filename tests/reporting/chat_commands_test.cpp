@@ -9,7 +9,7 @@
 
 #include "irc_text.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/testing/scratch_directory.h"
 #include "player_refs.h"
 #include "recording_irc.h"

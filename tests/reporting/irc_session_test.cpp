@@ -12,7 +12,7 @@
 #include "irc_text.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 #include "reporting/irc_window.h"
 #include "reporting/program_texts.h"
 

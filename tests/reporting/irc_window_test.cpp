@@ -8,7 +8,7 @@
 #include "irc/irc_client.h"
 #include "irc_text.h"
 #include "platform/testing/fake_link.h"
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 namespace reporting {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/short_hash.h"
+#include "lookup/short_hash.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace platform {
+namespace lookup {
 namespace {
 
 // Every length through the byte, half-word and word paths and past a word: equal texts in
@@ -27,4 +27,4 @@ TEST(ShortHash, client_ids_seldom_collide) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace lookup

@@ -1,11 +1,11 @@
-#include "platform/text_search.h"
+#include "lookup/text_search.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-namespace platform {
+namespace lookup {
 namespace {
 
 TEST(FindAnchored, agrees_with_find_at_every_anchor) {
@@ -33,4 +33,4 @@ TEST(FindAnchored, needle_longer_than_text_or_at_the_edges) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace lookup

@@ -1,8 +1,8 @@
-#include "platform/hashed_rows.h"
+#include "lookup/hashed_rows.h"
 
 #include <utility>
 
-namespace platform {
+namespace lookup {
 
 HashedRows::Slot* HashedRows::slotOf(std::uint64_t hash, int number) {
   if (slots_.empty()) return nullptr;
@@ -57,4 +57,4 @@ void HashedRows::rebuild(std::size_t liveNumbers) {
   }
 }
 
-}  // namespace platform
+}  // namespace lookup

@@ -1,4 +1,5 @@
-// A clock for tests: time stands still until advance() moves it.
+// A clock whose time stands still until advance() moves it: the replay runs on it, and so do
+// the unit tests.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/testing/manual_clock.h"
+#include "platform/manual_clock.h"
 
 #include <algorithm>
 

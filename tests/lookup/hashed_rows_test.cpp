@@ -1,4 +1,4 @@
-#include "platform/hashed_rows.h"
+#include "lookup/hashed_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace lookup {
 namespace {
 
 // The numbers held under a hash, sorted.
@@ -84,4 +84,4 @@ TEST(HashedRows, agrees_with_a_plain_list_through_growth_and_churn) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace lookup

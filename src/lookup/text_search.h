@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace platform {
+namespace lookup {
 
 // Position of the first needle in text, or npos. anchor: index of the needle's rarest byte.
 inline std::size_t findAnchored(std::string_view text, std::string_view needle,
@@ -31,4 +31,4 @@ inline bool containsAnchored(std::string_view text, std::string_view needle, std
   return findAnchored(text, needle, anchor) != std::string_view::npos;
 }
 
-}  // namespace platform
+}  // namespace lookup

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace lookup {
 
 class HashedRows {
  public:
@@ -57,4 +57,4 @@ class HashedRows {
   std::size_t removed_ = 0;
 };
 
-}  // namespace platform
+}  // namespace lookup

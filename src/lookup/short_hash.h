@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace platform {
+namespace lookup {
 
 // Four or eight bytes from any address, as one word.
 inline std::uint32_t load32(const char* at) {
@@ -39,4 +39,4 @@ inline std::uint64_t shortHash(std::string_view text) {
   return hash ^ (hash >> 29);
 }
 
-}  // namespace platform
+}  // namespace lookup
