@@ -47,6 +47,7 @@ void PlayerGrid::appendBlankRow() {
   blank(stored_[stored]);
   totals_.push_back(0);
   checkOrderAround(row);
+  if (observer_ && row > 0) observer_->rowsInserted(row, row);
 }
 
 void PlayerGrid::checkOrderAround(int row) {
@@ -86,11 +87,10 @@ void PlayerGrid::unindexKey(int stored) {
   if (!stored_[stored].text[keyColumn_].empty()) rowsByKey_.erase(keyHashes_[stored], stored);
 }
 
-void PlayerGrid::formatCell(Row& row, int column) {
+std::string PlayerGrid::numberText(std::int32_t value) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, row.numbers[column]).ptr;
-  row.text[column].assign(digits, end);
-  row.unformatted &= ~(std::uint64_t{1} << column);
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::string(digits, end);
 }
 
 void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
@@ -102,10 +102,11 @@ void PlayerGrid::replaceCell(int row, int column, std::string_view text) {
   r.unformatted &= ~(std::uint64_t{1} << column);
   if (column == kTotalColumn) setTotal(row, platform::parseWholeNumber(text).value_or(0));
   if (key) indexKey(stored);
+  if (row > 0) changed(row);
 }
 
 int PlayerGrid::appendRow() {
-  if (rowCount() > 2 || !cell(1, 0).empty()) appendBlankRow();
+  if (rowCount() > 2 || !stored_[order_[1]].text[0].empty()) appendBlankRow();
   return rowCount() - 1;
 }
 
@@ -113,7 +114,7 @@ int PlayerGrid::findRow(std::string_view clientId) const {
   if (clientId.empty()) {
     // Rows without a key, blank ones mostly, are not indexed: they are asked for seldom.
     for (int row = 1; row < rowCount(); ++row) {
-      if (cell(row, keyColumn_).empty()) return row;
+      if (keyOf(row).empty()) return row;
     }
     return 0;
   }
@@ -121,7 +122,7 @@ int PlayerGrid::findRow(std::string_view clientId) const {
   int found = 0;
   rowsByKey_.forEach(hashOf(clientId), [&](int stored) {
     const int row = rowOf_[stored];
-    if ((found == 0 || row < found) && cell(row, keyColumn_) == clientId) {
+    if ((found == 0 || row < found) && keyOf(row) == clientId) {
       found = row;
     }
   });
@@ -134,6 +135,8 @@ void PlayerGrid::removeRow(int row) {
   unindexKey(stored);
   if (rowCount() > 2) {
     const int last = rowCount() - 1;
+    // To a view the last row goes, and its cells take the place of the row taken out.
+    if (observer_) observer_->rowsAboutToBeRemoved(last, last);
     // The last row moves up; the row taken out waits past the count to be used again.
     swapRows(row, last);
     --rowCount_;
@@ -141,9 +144,14 @@ void PlayerGrid::removeRow(int row) {
     // The row moved up may be out of place; it takes the number of the one taken out, which
     // may have been the row out of place.
     checkOrderAround(row < rowCount() ? row : rowCount() - 1);
+    if (observer_) {
+      observer_->rowsRemoved(last, last);
+      if (row < last) observer_->rowChanged(row);
+    }
   } else {
     blank(stored_[stored]);
     totals_[row] = 0;
+    changed(row);
   }
 }
 
@@ -152,7 +160,11 @@ void PlayerGrid::sortByTotal() {
   // Sorting rows already in order exchanges nothing; most updates leave them so.
   if (ordered_ || rows < 3) return;
   ordered_ = true;
-  if (outOfPlace_ > 0) return placeOutOfPlaceRow(outOfPlace_);
+  if (outOfPlace_ > 0) {
+    if (placeOutOfPlaceRow(outOfPlace_) && observer_) observer_->rowsReordered();
+    return;
+  }
+  bool exchanged = false;
   // Selection by the first highest value, as the grid always sorted: equal totals swap only
   // as the exchanges move them. A leading row that no later row beats stays where it is, so
   // the selection starts at the first row that some later row beats.
@@ -167,11 +179,15 @@ void PlayerGrid::sortByTotal() {
     for (int candidate = r + 1; candidate < rows; ++candidate) {
       if (totals_[candidate] > totals_[best]) best = candidate;
     }
-    if (best != r) swapRows(r, best);
+    if (best != r) {
+      swapRows(r, best);
+      exchanged = true;
+    }
   }
+  if (exchanged && observer_) observer_->rowsReordered();
 }
 
-void PlayerGrid::placeOutOfPlaceRow(int row) {
+bool PlayerGrid::placeOutOfPlaceRow(int row) {
   // The exchanges the selection above makes when every row but this one is in order, found
   // without its scans. A row that rose is exchanged with the first row above that it beats,
   // and the row then in its place with each later one that this beats, so that the first of
@@ -181,10 +197,10 @@ void PlayerGrid::placeOutOfPlaceRow(int row) {
   for (int above = first; above < row; ++above) {
     if (totals_[above] < totals_[row]) swapRows(above, row);
   }
-  if (first < row) return;
-  for (int at = row; at + 1 < rowCount() && totals_[at + 1] > totals_[at]; ++at) {
-    swapRows(at, at + 1);
-  }
+  if (first < row) return true;
+  int at = row;
+  for (; at + 1 < rowCount() && totals_[at + 1] > totals_[at]; ++at) swapRows(at, at + 1);
+  return at > row;
 }
 
 void PlayerGrid::clear() {
@@ -194,6 +210,7 @@ void PlayerGrid::clear() {
   totals_[1] = 0;
   rowsByKey_.clear();
   ordered_ = true;
+  if (observer_) observer_->gridReset();
 }
 
 }  // namespace matchlog

@@ -1,6 +1,6 @@
 // One player grid as a model: a header row of captions and data rows of text cells, found by
 // the client id in the key column. A grid always has at least one data row; an empty grid's
-// single data row is blank.
+// single data row is blank. A view follows it through its notifications alone.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,22 @@
 
 namespace matchlog {
 
+// What a view of a grid is told. Rows are grid rows, the header being row 0. Each call comes
+// after the change it reports, except rowsAboutToBeRemoved, which comes before it, while the
+// rows can still be read.
+class GridObserver {
+ public:
+  virtual ~GridObserver() = default;
+  virtual void rowsInserted(int first, int last) = 0;
+  virtual void rowChanged(int row) = 0;
+  virtual void rowsAboutToBeRemoved(int first, int last) = 0;
+  virtual void rowsRemoved(int first, int last) = 0;
+  // The data rows changed places: any row may now show another player.
+  virtual void rowsReordered() = 0;
+  // Back to the header and one blank data row.
+  virtual void gridReset() = 0;
+};
+
 class PlayerGrid {
  public:
   PlayerGrid(std::vector<std::string> captions, int keyColumn, std::vector<int> columnWidths);
@@ -23,9 +39,10 @@ class PlayerGrid {
   int rowCount() const { return rowCount_; }
   int columnCount() const { return columns_; }
   int keyColumn() const { return keyColumn_; }
-  const std::string& cell(int row, int column) const {
-    Row& r = stored_[order_[row]];
-    if (r.unformatted & (std::uint64_t{1} << column)) formatCell(r, column);
+  // A number cell's text is made as it is read; reading changes nothing.
+  std::string cell(int row, int column) const {
+    const Row& r = stored_[order_[row]];
+    if (r.unformatted & (std::uint64_t{1} << column)) return numberText(r.numbers[column]);
     return r.text[column];
   }
   void setCell(int row, int column, std::string_view text) {
@@ -51,6 +68,9 @@ class PlayerGrid {
   // Back to the header and one blank data row.
   void clear();
 
+  // The one view told of every change, or none.
+  void setObserver(GridObserver* observer) { observer_ = observer; }
+
   // Plain values for the settings file; the view applies them.
   std::vector<int>& columnWidths() { return columnWidths_; }
   const std::vector<int>& columnWidths() const { return columnWidths_; }
@@ -68,16 +88,21 @@ class PlayerGrid {
   void place(int row, int stored);
   void indexKey(int stored);
   void unindexKey(int stored);
-  static void formatCell(Row& row, int column);
+  static std::string numberText(std::int32_t value);
+  const std::string& keyOf(int row) const { return stored_[order_[row]].text[keyColumn_]; }
+  void changed(int row) {
+    if (observer_) observer_->rowChanged(row);
+  }
   void replaceCell(int row, int column, std::string_view text);
   void setTotal(int row, std::int32_t total);
   void checkOrderAround(int row);
-  void placeOutOfPlaceRow(int row);
+  // Whether any row moved.
+  bool placeOutOfPlaceRow(int row);
 
   int columns_;
   // The cells stay where they are stored; a grid row names its stored row, so that the sort
   // and a removal move two numbers instead of two rows and leave the key index alone.
-  mutable std::vector<Row> stored_;
+  std::vector<Row> stored_;
   std::vector<int> order_;  // the stored row of each grid row; past rowCount_ the spare ones
   std::vector<int> rowOf_;  // the grid row of each stored row
   int rowCount_ = 0;
@@ -90,6 +115,7 @@ class PlayerGrid {
   int outOfPlace_ = 0;   // when not ordered: the only row that may be out of order, or 0
   int keyColumn_;
   std::vector<int> columnWidths_;
+  GridObserver* observer_ = nullptr;
 };
 
 // Inline, so that a row's fixed set of numbers is copied without a call.
@@ -100,6 +126,7 @@ inline void PlayerGrid::setNumbers(int row, int firstColumn, std::span<const std
   if (firstColumn <= kTotalColumn && kTotalColumn < firstColumn + int(values.size())) {
     setTotal(row, values[kTotalColumn - firstColumn]);
   }
+  changed(row);
 }
 
 inline void PlayerGrid::setTotal(int row, std::int32_t total) {

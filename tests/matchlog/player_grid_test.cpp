@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matchlog/player_table.h"
@@ -150,10 +151,60 @@ TEST_F(Grids, team_row_shows_every_column) {
                                            "11", "12", "13", "10.0.0.5", "1401", ""}));
 }
 
+// A view that knows the grid only through its notifications: it reads a row when told it
+// came or changed, and every row when told they moved or the grid was reset.
+class Mirror final : public GridObserver {
+ public:
+  explicit Mirror(const PlayerGrid& grid) : grid_(grid) { readAll(); }
+  void rowsInserted(int first, int last) override {
+    for (int row = first; row <= last; ++row) rows.insert(rows.begin() + (row - 1), read(row));
+  }
+  void rowChanged(int row) override { rows.at(row - 1) = read(row); }
+  void rowsAboutToBeRemoved(int first, int last) override {
+    about = {first, last};
+    EXPECT_LT(last, grid_.rowCount()) << "told after the rows went";
+  }
+  void rowsRemoved(int first, int last) override {
+    EXPECT_EQ(about, std::make_pair(first, last));
+    rows.erase(rows.begin() + (first - 1), rows.begin() + last);
+  }
+  void rowsReordered() override { readAll(); }
+  void gridReset() override { readAll(); }
+
+  std::vector<std::vector<std::string>> rows;  // the data rows as the view shows them
+
+ private:
+  std::vector<std::string> read(int row) const {
+    std::vector<std::string> cells;
+    for (int column = 0; column < grid_.columnCount(); ++column) {
+      cells.push_back(grid_.cell(row, column));
+    }
+    return cells;
+  }
+  void readAll() {
+    rows.clear();
+    for (int row = 1; row < grid_.rowCount(); ++row) rows.push_back(read(row));
+  }
+  const PlayerGrid& grid_;
+  std::pair<int, int> about{-1, -1};
+};
+
+std::vector<std::vector<std::string>> dataRows(const PlayerGrid& grid) {
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 1; row < grid.rowCount(); ++row) {
+    rows.emplace_back();
+    for (int column = 0; column < grid.columnCount(); ++column) {
+      rows.back().push_back(grid.cell(row, column));
+    }
+  }
+  return rows;
+}
+
 // The grid keeps its rows ordered and found without scanning them; a plain model (a list of
 // rows, searched from the top, sorted by selection of the first highest, a removed row
 // replaced by the last) must agree with it through any mix of updates, ties, removals, keys
-// rewritten in place or left empty, and clearing, which leaves rows to be used again.
+// rewritten in place or left empty, and clearing, which leaves rows to be used again. A view
+// that follows its notifications shows the same rows all along.
 TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   struct ModelRow {
     std::string key;
@@ -164,6 +215,8 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 200; ++round) {
     PlayerGrid grid({"Name", "TOT", "CID"}, 2, {});
+    Mirror view(grid);
+    grid.setObserver(&view);
     std::vector<ModelRow> model;  // data rows only; an empty grid shows one blank row
     const auto modelFind = [&](const std::string& key) {
       if (model.empty()) return key.empty() ? 1 : 0;  // the blank row
@@ -227,6 +280,7 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
       if (model.empty()) {
         for (int column = 0; column < 3; ++column) ASSERT_EQ(grid.cell(1, column), "");
       }
+      ASSERT_EQ(view.rows, dataRows(grid)) << "round " << round << " step " << step;
     }
   }
 }
