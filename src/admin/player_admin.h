@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/command_queue.h"
+#include "matchlog/player_grid.h"
 #include "matchlog/player_table.h"
 #include "platform/clock.h"
 

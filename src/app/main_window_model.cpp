@@ -10,10 +10,10 @@ void MainWindowModel::UpdateStatusBar() {
   const auto& names = server.TeamNames;
   panels_[PanelPlayers] =
       std::to_string(players.DaddlerCount()) + "/" + server.MaxPlayers + " Players";
-  panels_[PanelTeams] = std::to_string(matchlog::playersIn(players.GridBlue)) + " " + names[1] +
-                        " " + std::to_string(matchlog::playersIn(players.GridRed)) + " " +
-                        names[2] + " " + std::to_string(matchlog::playersIn(players.GridNoTeam)) +
-                        " " + names[0] + " ";
+  panels_[PanelTeams] =
+      std::to_string(matchlog::playersIn(log_.grids.GridBlue)) + " " + names[1] + " " +
+      std::to_string(matchlog::playersIn(log_.grids.GridRed)) + " " + names[2] + " " +
+      std::to_string(matchlog::playersIn(log_.grids.GridNoTeam)) + " " + names[0] + " ";
   panels_[PanelScore] = server.MissionName + " (" + server.MissionType + "): " + names[1] + " " +
                         std::to_string(log_.match.teamScore(1)) + " - " + names[2] + " " +
                         std::to_string(log_.match.teamScore(2));

@@ -114,7 +114,7 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   reporting::MatchLogTail tail(log, announcer, settings);
 
   // As the program's start-up and a session start leave the match.
-  log.players.ClearGrids();
+  log.grids.ClearGrids();
   log.events.ResetMatch();
   log.sessionStarted();
 
@@ -143,9 +143,9 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   for (int second = 0; second < 60; ++second) clock.advance(1000);
 
   if (options.grids) {
-    printGrid(writer, "GridBlue", log.players.GridBlue);
-    printGrid(writer, "GridRed", log.players.GridRed);
-    printGrid(writer, "GridNoTeam", log.players.GridNoTeam);
+    printGrid(writer, "GridBlue", log.grids.GridBlue);
+    printGrid(writer, "GridRed", log.grids.GridRed);
+    printGrid(writer, "GridNoTeam", log.grids.GridNoTeam);
   }
   return 0;
 }

@@ -120,7 +120,7 @@ void ConsoleSession::ResetConsoleSession() {
   commands_.clear();
   log_.sounds.stopAll();
   log_.players.ResetDaddlers(true);
-  log_.players.ClearGrids();
+  log_.grids.ClearGrids();
   log_.events.ResetMatch();
   if (statusChanged) statusChanged();
   SessionControls controls = controls_;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/tagged_queries.h"
-#include "matchlog/statistics_columns.h"
 #include "lookup/text_search.h"
+#include "matchlog/statistics_columns.h"
 #include "platform/whole_number.h"
 
 namespace console {
@@ -317,7 +317,7 @@ void ReplyDispatcher::statisticsLine(std::string_view line) {
     e.*matchlog::kServerCounters[i].counter = lenient(values[i]);
   }
   log_.players.UpdateScore(index);
-  log_.players.UpdateGrid(index);
+  log_.players.EntryChanged(index);
 }
 
 }  // namespace console

@@ -204,8 +204,8 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
   increment(victim.Deaths);
   const ScoreText victimScore = players_.UpdateScore(victimIndex);
   const ScoreText killerScore = players_.UpdateScore(killerIndex);
-  players_.UpdateGrid(victimIndex);
-  players_.UpdateGrid(killerIndex);
+  players_.EntryChanged(victimIndex);
+  players_.EntryChanged(killerIndex);
   return {killerColor, victimColor, killerScore, victimScore};
 }
 
@@ -261,7 +261,7 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Deaths);
   const ScoreText score = players_.UpdateScore(index);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   const std::string_view announcement =
       say(kBold, color, player.Name, "\x02\x03 (", score, " D:\x02",
           number(players_.entry(index).Deaths), "\x02) ", line.message());
@@ -281,7 +281,7 @@ std::string_view MatchEvents::suicide(const EventLine& line) {
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).Suicides);
   const ScoreText score = players_.UpdateScore(index);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   const std::string_view announcement =
       say(kBold, color, player.Name, "\x03\x02 (", score, " SK:\x02",
           number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
@@ -443,7 +443,7 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   notifyStatus();
   increment(players_.entry(index).Captures);
   players_.UpdateScore(index);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
   (redFlag ? match_.RedFlagTaker : match_.BlueFlagTaker).clear();
   (redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper).clear();
@@ -480,7 +480,7 @@ std::string_view MatchEvents::flagReturned(const EventLine& line) {
   increment(players_.entry(index).FlagReturns);
   const ScoreText score = players_.UpdateScore(index);
   const NumberText returns = number(players_.entry(index).FlagReturns);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   if (!settings_.flagmessages) return {};
   return say(kBold, TeamColor(players_.entry(index).Team), player.Name, "\x02\x03 (", score,
              " FR:\x02", returns, "\x02) ", filled);
@@ -494,7 +494,7 @@ std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerT
   const std::string_view color = TeamColor(players_.entry(index).Team);
   increment(players_.entry(index).*counter);
   const ScoreText score = players_.UpdateScore(index);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   if (!announce) return {};
   return say(kBold, color, player.Name, "\x02\x03 (", score, label,
              number(players_.entry(index).*counter), closing);
@@ -538,7 +538,7 @@ std::string_view MatchEvents::generator(const EventLine& line) {
   increment(*counter);
   const NumberText value = number(*counter);
   const ScoreText score = players_.UpdateScore(index);
-  players_.UpdateGrid(index);
+  players_.EntryChanged(index);
   if (!settings_.generator) return {};
   return say(kBold, color, player.Name, "\x02\x03 (", score, " ", label, value, "\x02)",
              line.pattern());

@@ -1,14 +1,12 @@
 #include "matchlog/player_table.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
 
-#include "matchlog/statistics_columns.h"
 #include "lookup/short_hash.h"
 #include "lookup/text_search.h"
 
@@ -19,13 +17,6 @@ using Limits = std::numeric_limits<std::int32_t>;
 
 std::int32_t saturate(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
-}
-
-std::vector<std::string> teamCaptions() {
-  std::vector<std::string> captions{"Name"};
-  for (const StatisticsColumn& column : kStatisticsColumns) captions.emplace_back(column.caption);
-  for (const char* caption : {"IP", "CID", "PID"}) captions.emplace_back(caption);
-  return captions;
 }
 
 std::uint64_t hashOf(std::string_view clientId) {
@@ -39,8 +30,6 @@ PlayerRecord recordOf(std::string_view name, std::string_view clientId) {
   ref.ClientId = clientId;
   return ref;
 }
-
-constexpr int kObserverKeyColumn = 2;
 
 }  // namespace
 
@@ -121,21 +110,15 @@ PlayerRecord cutPlayerReference(std::string_view text) {
   return recordOf(mention.Name, mention.ClientId);
 }
 
-PlayerTable::PlayerTable(ServerPicture& server)
-    : GridBlue(teamCaptions(), kTeamKeyColumn, {74, 32, 85}),
-      GridRed(teamCaptions(), kTeamKeyColumn, {78, 30, 71}),
-      GridNoTeam({"Name", "IP", "CID", "PID"}, kObserverKeyColumn, {78, 30, 71, 25}),
-      server_(server),
-      entries_(1) {
+PlayerTable::PlayerTable(ServerPicture& server) : server_(server), entries_(1) {
   entries_[0].Name = kZombiePlayer;
   entries_.reserve(kMaxEntries);
 }
 
 int PlayerTable::findClient(std::string_view clientId) const {
   // Client ids are unique in the table.
-  const int index = clientIndex_.only(hashOf(clientId), [&](int held) {
-    return entries_[held].ClientId == clientId;
-  });
+  const int index = clientIndex_.only(
+      hashOf(clientId), [&](int held) { return entries_[held].ClientId == clientId; });
   return index > 0 ? index : 0;
 }
 
@@ -159,7 +142,7 @@ int PlayerTable::position(PlayerMention ref, bool add, const PlayerRecord* recor
                          (found.Name == kApostrophe && ref.Name != kUnknown);
     if (renamed && !isLookupOnlyName(ref.Name)) {
       found.Name = ref.Name;
-      UpdateGrid(index);
+      EntryChanged(index);
     }
     return index;
   }
@@ -189,11 +172,7 @@ void PlayerTable::AddDaddler(const PlayerRecord& ref) {
   added.PlayerId = ref.PlayerId;
   added.Status = ref.Status;
   clientIndex_.insert(hashOf(added.ClientId), DaddlerCount());
-  const int row = GridNoTeam.appendRow();
-  GridNoTeam.setCell(row, 0, added.Name);
-  GridNoTeam.setCell(row, 1, added.IP);
-  GridNoTeam.setCell(row, 2, added.ClientId);
-  GridNoTeam.setCell(row, 3, added.PlayerId);
+  if (observer_) observer_->entryAdded(DaddlerCount());
   notifyStatus();
 }
 
@@ -203,7 +182,7 @@ void PlayerTable::DropDaddler(const PlayerRecord& ref) {
 
 void PlayerTable::dropEntry(int index) {
   if (index == 0) return;
-  removeRowOf(index);
+  if (observer_) observer_->entryRemoved(index);
   clientIndex_.erase(hashOf(entries_[index].ClientId), index);
   if (index != DaddlerCount()) {
     clientIndex_.renumber(hashOf(entries_.back().ClientId), DaddlerCount(), index);
@@ -264,12 +243,10 @@ void PlayerTable::TeamChanged(const PlayerRecord& ref, std::string_view team) {
 void PlayerTable::moveToTeam(int index, std::string_view name, std::string_view team) {
   DaddlerType& moved = entries_[index];
   if (moved.Team == team) return notifyStatus();
-  removeRowOf(index);
+  const std::string oldTeam = moved.Team;
   if (moved.Name == kUnassigned && !isLookupOnlyName(name)) moved.Name = name;
   moved.Team = team;
-  if (index > 0) {
-    if (PlayerGrid* grid = gridOfTeam(team)) fillRow(*grid, grid->appendRow(), moved, false);
-  }
+  if (index > 0 && observer_) observer_->entryMovedTeam(index, oldTeam);
   notifyStatus();
 }
 
@@ -293,12 +270,13 @@ void PlayerTable::ResetDaddlers(bool full) {
     reindexClients();
     fullNoticeGiven_ = false;
     server_.MaxPlayers = "0";
+    if (observer_) observer_->tableReset();
   } else if (DaddlerCount() > 0) {
     ClearDaddlers(false);
     for (int index = 1; index <= DaddlerCount(); ++index) {
       const DaddlerType& e = entries_[index];
       if (e.Status == kBot) {
-        UpdateGrid(index);
+        EntryChanged(index);
         continue;
       }
       PlayerRecord ref{e.Name, e.ClientId, e.PlayerId, e.IP, e.Status};
@@ -344,66 +322,11 @@ void PlayerTable::SortDaddlers() {
     order[to] = to;
   }
   reindexClients();
+  if (observer_) observer_->tableSorted();
 }
 
-PlayerGrid* PlayerTable::gridOfTeam(std::string_view team) {
-  if (team.empty()) return &GridNoTeam;
-  if (team.size() > 1) return nullptr;
-  switch (team[0]) {
-    case '1': return &GridBlue;
-    case '2': return &GridRed;
-    case '0': return &GridNoTeam;
-    default: return nullptr;
-  }
-}
-
-bool PlayerTable::UpdateGrid(int index) {
-  if (index <= 0 || index > DaddlerCount()) return false;
-  const DaddlerType& e = entries_[index];
-  PlayerGrid* grid = gridOfTeam(e.Team);
-  if (!grid) return false;
-  const int row = grid->findRow(e.ClientId);
-  if (row == 0) return false;
-  fillRow(*grid, row, e, true);
-  if (grid != &GridNoTeam) grid->sortByTotal();
-  return true;
-}
-
-void PlayerTable::RemoveFromGrid(const PlayerRecord& ref) {
-  removeRowOf(DaddlerPosition(ref, false));
-}
-
-void PlayerTable::removeRowOf(int index) {
-  if (index == 0) return;
-  const DaddlerType& e = entries_[index];
-  if (PlayerGrid* grid = gridOfTeam(e.Team)) {
-    if (const int row = grid->findRow(e.ClientId); row > 0) grid->removeRow(row);
-  }
-  notifyStatus();
-}
-
-void PlayerTable::ClearGrids() {
-  GridBlue.clear();
-  GridRed.clear();
-  GridNoTeam.clear();
-  notifyStatus();
-}
-
-void PlayerTable::fillRow(PlayerGrid& grid, int row, const DaddlerType& e, bool keyHeld) {
-  if (&grid == &GridNoTeam) {
-    grid.setCell(row, 0, e.Name);
-    grid.setCell(row, 1, e.IP);
-    if (!keyHeld) grid.setCell(row, 2, e.ClientId);
-    grid.setCell(row, 3, e.PlayerId);
-    return;
-  }
-  std::array<std::int32_t, kStatisticsColumns.size()> numbers;
-  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = kStatisticsColumns[i].of(e);
-  grid.setCell(row, 0, e.Name);
-  grid.setNumbers(row, kFirstStatisticsGridColumn, numbers);
-  grid.setCell(row, kTeamIpColumn, e.IP);
-  if (!keyHeld) grid.setCell(row, kTeamKeyColumn, e.ClientId);
-  grid.setCell(row, kTeamPlayerIdColumn, e.PlayerId);
+void PlayerTable::EntryChanged(int index) {
+  if (observer_ && index > 0) observer_->entryChanged(index);
 }
 
 void PlayerTable::notifyStatus() {

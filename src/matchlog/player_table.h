@@ -1,5 +1,6 @@
-// The table of players on the game server with their statistics for the current match, and
-// the three player grids that show it. Players are found by their console client id.
+// The table of players on the game server with their statistics for the current match.
+// Players are found by their console client id. The table tells one observer (the grids, a
+// view) of every change to its entries.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "matchlog/player_grid.h"
-#include "matchlog/server_picture.h"
 #include "lookup/hashed_rows.h"
+#include "matchlog/server_picture.h"
 
 namespace matchlog {
 
@@ -112,6 +112,23 @@ struct NamedPlayer {
   std::string_view ClientId;
 };
 
+// What the table tells of its changes. Indexes are those of live entries (from 1), valid when
+// the call comes; an entry dropped later moves the last one into its place.
+class PlayerTableObserver {
+ public:
+  virtual ~PlayerTableObserver() = default;
+  virtual void entryAdded(int index) = 0;
+  // Its name, counters or score changed.
+  virtual void entryChanged(int index) = 0;
+  // Its Team is already the new one.
+  virtual void entryMovedTeam(int index, std::string_view oldTeam) = 0;
+  // Called while the entry is still in the table.
+  virtual void entryRemoved(int index) = 0;
+  // Every entry gone, or reordered: indexes name other players now.
+  virtual void tableReset() {}
+  virtual void tableSorted() {}
+};
+
 class PlayerTable {
  public:
   // Entry 0 is the placeholder; live players use 1..kMaxEntries - 1.
@@ -162,25 +179,16 @@ class PlayerTable {
   // By total score, highest first.
   void SortDaddlers();
 
-  // The grids.
-  PlayerGrid GridBlue;
-  PlayerGrid GridRed;
-  PlayerGrid GridNoTeam;
-  // The grid of a team text, or nullptr for a text that names none.
-  PlayerGrid* gridOfTeam(std::string_view team);
-  // Writes the entry into its row of its team's grid; false when it has none.
-  bool UpdateGrid(int index);
-  void RemoveFromGrid(const PlayerRecord& ref);
-  void ClearGrids();
+  // The entry's name or counters were changed through entry(): the observer is told.
+  void EntryChanged(int index);
+
+  // The one observer told of every change, or none.
+  void setObserver(PlayerTableObserver* observer) { observer_ = observer; }
 
   std::function<void()> statusChanged;                 // the status bar is stale
   std::function<void(std::string_view)> noticeRaised;  // a line for the console display
 
  private:
-  // keyHeld: the row was found by the entry's client id, which its key cell holds already.
-  void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry, bool keyHeld);
-  // RemoveFromGrid of the entry at index; nothing for 0.
-  void removeRowOf(int index);
   void notifyStatus();
 
   // DaddlerPosition of a name and client id; an entry it adds takes the other texts of record
@@ -194,6 +202,7 @@ class PlayerTable {
   lookup::HashedRows clientIndex_;  // entries by ClientId
   bool fullNoticeGiven_ = false;
   const bool* queryingPlayers_ = nullptr;
+  PlayerTableObserver* observer_ = nullptr;
   // Room the sort keeps between matches.
   std::vector<std::int32_t> sortTotals_;
   std::vector<int> sortOrder_;

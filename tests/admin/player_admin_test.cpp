@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/fake_link.h"
+#include "matchlog/player_grids.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 #include "player_refs.h"
 
 namespace admin {
@@ -21,7 +22,9 @@ struct Admin : testing::Test {
   console::CommandQueue commands{link, clock};
   matchlog::ServerPicture server;
   matchlog::PlayerTable players{server};
+  matchlog::PlayerGrids grids{players};
   PlayerAdmin admin{commands, players, clock};
+  Admin() { players.setObserver(&grids); }
   void SetUp() override { link.accept(); }
   Lines sent() const {
     Lines lines;
@@ -138,8 +141,8 @@ TEST_F(Admin, a_bot_moves_at_once_and_a_human_waits_for_the_log) {
   admin.selectedClientId = "2004";
   admin.ChangeTeam(2);
   clock.advance(300);
-  EXPECT_EQ(players.GridRed.cell(1, 0), "Drone");
-  EXPECT_EQ(players.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(grids.GridRed.cell(1, 0), "Drone");
+  EXPECT_EQ(grids.GridBlue.cell(1, 0), "Alpha");
   EXPECT_EQ(sent().size(), 8u);  // both changes, each in full
 }
 
@@ -152,9 +155,9 @@ TEST_F(Admin, seconds_that_are_no_number_send_nothing_and_say_why) {
 
 TEST_F(Admin, a_right_click_selects_the_key_cell_of_the_row) {
   players.TeamChanged(matchlog::ref("Alpha", "2004"), "1");
-  admin.selectRow(players.GridBlue, 1);
+  admin.selectRow(grids.GridBlue, 1);
   EXPECT_EQ(admin.selectedClientId, "2004");
-  admin.selectRow(players.GridRed, 1);  // the blank only row
+  admin.selectRow(grids.GridRed, 1);  // the blank only row
   EXPECT_EQ(admin.selectedClientId, "");
 }
 

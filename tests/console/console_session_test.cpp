@@ -10,8 +10,8 @@
 
 #include "console/tagged_queries.h"
 #include "console_stack.h"
-#include "platform/testing/fake_link.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 
 namespace console {
 namespace {
@@ -177,7 +177,7 @@ TEST_F(Session, a_lost_session_leaves_nothing_of_its_match) {
   log.sounds.fill(1, "flag.wav", 1000);
   log.timers.OutputStatString->start();
   log.timers.MapChanged->start();
-  ASSERT_NE(log.players.GridBlue.findRow("2001"), 0);
+  ASSERT_NE(log.grids.GridBlue.findRow("2001"), 0);
   ASSERT_GT(log.match.teamScore(1), 0);
   ASSERT_TRUE(log.timers.Min->isRunning());
 
@@ -186,7 +186,7 @@ TEST_F(Session, a_lost_session_leaves_nothing_of_its_match) {
   EXPECT_EQ(log.server.MissionName, "?");
   EXPECT_EQ(log.server.MissionType, "");
   EXPECT_EQ(log.players.DaddlerCount(), 0);
-  EXPECT_EQ(log.players.GridBlue.findRow("2001"), 0);
+  EXPECT_EQ(log.grids.GridBlue.findRow("2001"), 0);
   EXPECT_EQ(log.match.teamScore(1), 0);
   EXPECT_FALSE(log.timers.Min->isRunning());
   EXPECT_FALSE(log.timers.OutputStatString->isRunning());

@@ -9,8 +9,8 @@
 
 #include "console/tagged_queries.h"
 #include "console_stack.h"
-#include "platform/testing/fake_link.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 
 namespace console {
 namespace {
@@ -202,8 +202,8 @@ TEST_F(Console, player_list_lines_add_players_in_their_teams) {
   receive("name: Bot2 team: 0 client: 1403 player: 3 status: Bot\r\n");  // status reads "Bo"
   receive("name: Watcher team: 0 client: 1404 player: 4 status: Human \r\n");
   receive("team: 1 client: 1405 player: 5 status: Human \r\n");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Alpha");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 18), "1401");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 18), "1401");
   EXPECT_EQ(log.players.entry(2).Team, "0");
   EXPECT_EQ(log.players.entry(3).Team, "");
   EXPECT_EQ(log.players.entry(4).Team, "");
@@ -245,7 +245,7 @@ TEST_F(Console, a_statistics_line_refreshes_the_players_grid_row) {
   flags.QueryingPlayers = true;
   receive("name: Alpha team: 1 client: 1401 player: 1 status: Human \r\n");
   receive("stats: client: 1401 data: 1:2:3:4:5:6:7:8:9:10:11:12:13\r\n");
-  const matchlog::PlayerGrid& grid = log.players.GridBlue;
+  const matchlog::PlayerGrid& grid = log.grids.GridBlue;
   // TOT, OFF, DEF, then C, K, TU, D, TK, SK, EA, CK, FR, FD, GD, GR, GK as the line gives them.
   EXPECT_EQ(grid.cell(1, 0), "Alpha");
   EXPECT_EQ(grid.cell(1, 1), "78");

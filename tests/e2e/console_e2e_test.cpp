@@ -150,11 +150,11 @@ TEST_F(ConsoleEndToEnd, logs_in_and_reads_the_server_in_order_and_pace) {
   EXPECT_EQ(catalogue.ListBoxTypes, (Lines{"CTF", "Hunters"}));
   EXPECT_EQ(catalogue.missionFile(0, 11), "Frostclaw");
   EXPECT_EQ(catalogue.missionFile(1, 1), "Rasp");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Razor");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 18), "2001");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 5), "3");  // two from the statistics, one killed since
-  EXPECT_EQ(log.players.GridRed.cell(1, 0), "Nova");
-  EXPECT_EQ(log.players.GridNoTeam.cell(1, 0), "Drone");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 0), "Razor");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 18), "2001");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 5), "3");  // two from the statistics, one killed since
+  EXPECT_EQ(log.grids.GridRed.cell(1, 0), "Nova");
+  EXPECT_EQ(log.grids.GridNoTeam.cell(1, 0), "Drone");
 
   // What the console received, in order: the password, then the queue at its pace.
   Lines received;

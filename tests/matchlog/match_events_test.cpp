@@ -315,7 +315,7 @@ TEST_P(GridRow, shows_the_counter_that_the_event_raised) {
     settings.*box = false;
   }
   parse(GetParam().line);
-  const PlayerGrid& grid = GetParam().team == 1 ? log.players.GridBlue : log.players.GridRed;
+  const PlayerGrid& grid = GetParam().team == 1 ? log.grids.GridBlue : log.grids.GridRed;
   EXPECT_EQ(grid.cell(1, GetParam().column), GetParam().value);
 }
 
@@ -343,8 +343,8 @@ TEST_F(Match, a_filtered_kill_still_counts) {
   EXPECT_EQ(parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"), "");
   EXPECT_EQ(player("11").Kills, 1);
   EXPECT_EQ(player("12").Deaths, 1);
-  EXPECT_EQ(log.players.GridBlue.cell(1, 5), "1");
-  EXPECT_EQ(log.players.GridRed.cell(1, 7), "1");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 5), "1");
+  EXPECT_EQ(log.grids.GridRed.cell(1, 7), "1");
 }
 
 TEST_F(Match, the_flag_guard_holds_back_a_repeat_for_three_seconds) {
@@ -389,9 +389,9 @@ TEST_F(Match, a_flag_taker_is_moved_into_the_carrying_team) {
   parse("LOG: Alpha (pl 1/cl 11) has gone to observer mode");
   parse("LOG: Alpha (pl 1/cl 11) took team 2 flag");
   parse("LOG: Gamma (pl 3/cl 13) took team 1 flag");
-  EXPECT_EQ(log.players.GridBlue.cell(1, 0), "Alpha");
-  EXPECT_EQ(log.players.GridRed.cell(2, 0), "Gamma");
-  EXPECT_EQ(log.players.GridNoTeam.cell(1, 0), "");
+  EXPECT_EQ(log.grids.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(log.grids.GridRed.cell(2, 0), "Gamma");
+  EXPECT_EQ(log.grids.GridNoTeam.cell(1, 0), "");
 }
 
 TEST_F(Match, a_killed_carrier_drops_the_flag_whatever_the_filters) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "matchlog/player_grids.h"
 #include "matchlog/player_table.h"
 #include "player_refs.h"
 
@@ -23,6 +24,8 @@ std::vector<std::string> column(const PlayerGrid& grid, int col) {
 struct Grids : testing::Test {
   ServerPicture server;
   PlayerTable players{server};
+  PlayerGrids grids{players};
+  Grids() { players.setObserver(&grids); }
 
   // A team 1 player with the given kills (so the given total, when not negative).
   int blue(const std::string& name, const std::string& clientId, int kills) {
@@ -36,24 +39,25 @@ struct Grids : testing::Test {
     e.Kills = total > 0 ? total : 0;
     e.Suicides = total < 0 ? -total : 0;
     players.UpdateScore(index);
-    players.UpdateGrid(index);
+    grids.UpdateGrid(index);
   }
 };
 
 TEST(PlayerGrid, starts_with_header_and_one_blank_row_and_its_widths) {
   ServerPicture server;
   PlayerTable players(server);
-  EXPECT_EQ(players.GridBlue.rowCount(), 2);
-  EXPECT_EQ(players.GridBlue.columnCount(), 20);
-  EXPECT_EQ(players.GridBlue.cell(0, 1), "TOT");
-  EXPECT_EQ(players.GridBlue.cell(0, 19), "PID");
-  EXPECT_EQ(players.GridNoTeam.columnCount(), 4);
-  EXPECT_EQ(players.GridNoTeam.cell(0, 2), "CID");
-  EXPECT_EQ(players.GridBlue.columnWidths(),
+  PlayerGrids grids(players);
+  EXPECT_EQ(grids.GridBlue.rowCount(), 2);
+  EXPECT_EQ(grids.GridBlue.columnCount(), 20);
+  EXPECT_EQ(grids.GridBlue.cell(0, 1), "TOT");
+  EXPECT_EQ(grids.GridBlue.cell(0, 19), "PID");
+  EXPECT_EQ(grids.GridNoTeam.columnCount(), 4);
+  EXPECT_EQ(grids.GridNoTeam.cell(0, 2), "CID");
+  EXPECT_EQ(grids.GridBlue.columnWidths(),
             (std::vector<int>{74, 32, 85, 25, 25, 25, 25, 25, 25, 25,
                               25, 25, 25, 25, 25, 25, 25, 25, 25, 25}));
-  EXPECT_EQ(players.GridRed.columnWidths()[0], 78);
-  EXPECT_EQ(players.GridNoTeam.columnWidths(), (std::vector<int>{78, 30, 71, 25}));
+  EXPECT_EQ(grids.GridRed.columnWidths()[0], 78);
+  EXPECT_EQ(grids.GridNoTeam.columnWidths(), (std::vector<int>{78, 30, 71, 25}));
 }
 
 TEST(PlayerGrid, first_player_uses_row_1_and_the_next_a_new_row) {
@@ -67,49 +71,49 @@ TEST(PlayerGrid, first_player_uses_row_1_and_the_next_a_new_row) {
 
 TEST_F(Grids, removing_the_only_player_leaves_a_blank_row) {
   blue("Alpha", "1", 0);
-  players.RemoveFromGrid(ref("Alpha", "1"));
-  EXPECT_EQ(players.GridBlue.rowCount(), 2);
-  EXPECT_EQ(column(players.GridBlue, 0), std::vector<std::string>{""});
-  EXPECT_EQ(column(players.GridBlue, 18), std::vector<std::string>{""});
+  grids.RemoveFromGrid(ref("Alpha", "1"));
+  EXPECT_EQ(grids.GridBlue.rowCount(), 2);
+  EXPECT_EQ(column(grids.GridBlue, 0), std::vector<std::string>{""});
+  EXPECT_EQ(column(grids.GridBlue, 18), std::vector<std::string>{""});
 }
 
 TEST_F(Grids, removal_moves_the_last_row_up_and_the_next_update_sorts_again) {
   const int a = blue("A", "1", 9);
   blue("B", "2", 5);
   blue("C", "3", 7);
-  ASSERT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"A", "C", "B"}));
-  players.RemoveFromGrid(ref("A", "1"));
-  EXPECT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"B", "C"}));
+  ASSERT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"A", "C", "B"}));
+  grids.RemoveFromGrid(ref("A", "1"));
+  EXPECT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"B", "C"}));
   players.entry(a).Team = "0";  // the entry is elsewhere now; update someone still here
   setTotal(players.DaddlerPosition(ref("B", "2"), false), 5);
-  EXPECT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"C", "B"}));
+  EXPECT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"C", "B"}));
 }
 
 TEST_F(Grids, a_kill_raises_a_row_and_equal_totals_stay_put) {
   blue("A", "1", 2);
   const int b = blue("B", "2", 2);
-  EXPECT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"A", "B"}));
   setTotal(b, 3);
-  EXPECT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"B", "A"}));
-  EXPECT_EQ(column(players.GridBlue, 1), (std::vector<std::string>{"3", "2"}));
+  EXPECT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(column(grids.GridBlue, 1), (std::vector<std::string>{"3", "2"}));
 }
 
 TEST_F(Grids, negative_totals_show_a_minus_and_sort_as_numbers) {
   blue("A", "1", -3);
   blue("B", "2", -1);
   blue("C", "3", -12);
-  EXPECT_EQ(column(players.GridBlue, 1), (std::vector<std::string>{"-1", "-3", "-12"}));
+  EXPECT_EQ(column(grids.GridBlue, 1), (std::vector<std::string>{"-1", "-3", "-12"}));
 }
 
 TEST_F(Grids, update_without_a_row_changes_nothing) {
   const int index = players.DaddlerPosition(ref("A", "1"), true);
   players.entry(index).Team = "2";  // its row was never appended to the team 2 grid
-  EXPECT_FALSE(players.UpdateGrid(index));
-  EXPECT_EQ(players.GridRed.rowCount(), 2);
-  EXPECT_EQ(players.GridRed.cell(1, 0), "");
-  EXPECT_FALSE(players.UpdateGrid(0));
+  EXPECT_FALSE(grids.UpdateGrid(index));
+  EXPECT_EQ(grids.GridRed.rowCount(), 2);
+  EXPECT_EQ(grids.GridRed.cell(1, 0), "");
+  EXPECT_FALSE(grids.UpdateGrid(0));
   players.entry(index).Team = "7";
-  EXPECT_FALSE(players.UpdateGrid(index));
+  EXPECT_FALSE(grids.UpdateGrid(index));
 }
 
 TEST_F(Grids, removing_an_id_that_no_row_holds_leaves_the_grid_as_it_was) {
@@ -117,18 +121,18 @@ TEST_F(Grids, removing_an_id_that_no_row_holds_leaves_the_grid_as_it_was) {
   blue("B", "2", 2);
   const int ghost = players.DaddlerPosition(ref("Ghost", "3"), true);
   players.entry(ghost).Team = "1";  // in the table as team 1, but no row in that grid
-  players.RemoveFromGrid(ref("Ghost", "3"));
-  players.RemoveFromGrid(ref("Nobody", "404"));
-  EXPECT_EQ(column(players.GridBlue, 0), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(column(players.GridBlue, 18), (std::vector<std::string>{"1", "2"}));
+  grids.RemoveFromGrid(ref("Ghost", "3"));
+  grids.RemoveFromGrid(ref("Nobody", "404"));
+  EXPECT_EQ(column(grids.GridBlue, 0), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(column(grids.GridBlue, 18), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(Grids, clear_empties_all_three) {
   blue("A", "1", 1);
   blue("B", "2", 1);
   players.DaddlerPosition(ref("C", "3"), true);
-  players.ClearGrids();
-  for (const PlayerGrid* grid : {&players.GridBlue, &players.GridRed, &players.GridNoTeam}) {
+  grids.ClearGrids();
+  for (const PlayerGrid* grid : {&grids.GridBlue, &grids.GridRed, &grids.GridNoTeam}) {
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->cell(1, 0), "");
     EXPECT_EQ(grid->cell(0, 0), "Name");
@@ -143,9 +147,9 @@ TEST_F(Grids, team_row_shows_every_column) {
   e.Suicides = 6, e.EscortAssists = 7, e.CarrierKills = 8, e.FlagReturns = 9;
   e.FlagDefends = 10, e.GenDefends = 11, e.GenRepairs = 12, e.GenDestroys = 13;
   players.UpdateScore(index);
-  players.UpdateGrid(index);
+  grids.UpdateGrid(index);
   std::vector<std::string> row;
-  for (int col = 0; col < 20; ++col) row.push_back(players.GridBlue.cell(1, col));
+  for (int col = 0; col < 20; ++col) row.push_back(grids.GridBlue.cell(1, col));
   EXPECT_EQ(row, (std::vector<std::string>{"A",  "78", "25", "53",       "1",    "2", "3",
                                            "4",  "5",  "6",  "7",        "8",    "9", "10",
                                            "11", "12", "13", "10.0.0.5", "1401", ""}));

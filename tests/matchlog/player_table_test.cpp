@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "matchlog/player_grids.h"
 #include "player_refs.h"
 
 namespace matchlog {
@@ -15,6 +16,8 @@ namespace {
 struct Table : testing::Test {
   ServerPicture server;
   PlayerTable players{server};
+  PlayerGrids grids{players};
+  Table() { players.setObserver(&grids); }
   std::vector<std::string> notices;
   int statusUpdates = 0;
 
@@ -80,7 +83,7 @@ TEST_P(PlayerRename, renames_only_placeholders) {
   const int index = add(c.stored, "1401");
   ASSERT_EQ(players.DaddlerPosition(ref(c.incoming, "1401"), false), index);
   EXPECT_EQ(players.entry(index).Name, c.expected);
-  EXPECT_EQ(players.GridNoTeam.cell(1, 0), c.expected);
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 0), c.expected);
 }
 
 const RenameCase kRenameCases[] = {
@@ -117,9 +120,9 @@ TEST_F(Table, new_player_starts_in_the_observer_grid_without_team) {
   EXPECT_EQ(index, 1);
   EXPECT_EQ(players.DaddlerCount(), 1);
   EXPECT_EQ(players.entry(index).Team, "");
-  EXPECT_EQ(players.GridNoTeam.cell(1, 0), "Alpha");
-  EXPECT_EQ(players.GridNoTeam.cell(1, 1), "10.0.0.5");
-  EXPECT_EQ(players.GridNoTeam.cell(1, 2), "1401");
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 0), "Alpha");
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 1), "10.0.0.5");
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 2), "1401");
   EXPECT_GT(statusUpdates, 0);
 }
 
@@ -149,7 +152,7 @@ TEST_F(Table, drop_moves_the_last_entry_into_the_gap) {
   EXPECT_EQ(players.DaddlerCount(), 4);
   EXPECT_EQ(players.entry(2).Name, "P5");
   EXPECT_EQ(players.entry(2).ClientId, "105");
-  EXPECT_EQ(players.GridNoTeam.findRow("102"), 0);
+  EXPECT_EQ(grids.GridNoTeam.findRow("102"), 0);
   players.DropDaddler(ref(std::string(kDisconnect), "999"));
   EXPECT_EQ(players.DaddlerCount(), 4);
 }
@@ -202,15 +205,15 @@ TEST_F(Table, end_of_match_keeps_bots_in_their_team_and_benches_humans) {
   const int botIndex = players.DaddlerPosition(bot, false);
   players.entry(botIndex).Kills = 4;
   players.UpdateScore(botIndex);
-  players.UpdateGrid(botIndex);
-  ASSERT_EQ(players.GridBlue.cell(1, 5), "4");
+  grids.UpdateGrid(botIndex);
+  ASSERT_EQ(grids.GridBlue.cell(1, 5), "4");
 
   players.ResetDaddlers(false);
   EXPECT_EQ(players.entry(botIndex).Kills, 0);
-  EXPECT_EQ(players.GridBlue.cell(1, 0), "Bot1");
-  EXPECT_EQ(players.GridBlue.cell(1, 5), "0");
-  EXPECT_EQ(players.GridRed.cell(1, 0), "");
-  EXPECT_EQ(players.GridNoTeam.cell(1, 0), "Human");
+  EXPECT_EQ(grids.GridBlue.cell(1, 0), "Bot1");
+  EXPECT_EQ(grids.GridBlue.cell(1, 5), "0");
+  EXPECT_EQ(grids.GridRed.cell(1, 0), "");
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 0), "Human");
   EXPECT_EQ(players.entry(players.DaddlerPosition(ref("x", "2002"), false)).Team, "0");
   EXPECT_EQ(players.DaddlerCount(), 2);
 }
@@ -289,15 +292,15 @@ TEST_F(Table, sort_orders_as_a_selection_of_whole_entries_does) {
 
 TEST_F(Table, team_change_moves_the_row_between_grids) {
   players.TeamChanged(ref("Alpha", "1401"), "2");
-  EXPECT_EQ(players.GridNoTeam.cell(1, 0), "");
-  EXPECT_EQ(players.GridRed.cell(1, 0), "Alpha");
-  EXPECT_EQ(players.GridRed.cell(1, 18), "1401");
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 0), "");
+  EXPECT_EQ(grids.GridRed.cell(1, 0), "Alpha");
+  EXPECT_EQ(grids.GridRed.cell(1, 18), "1401");
   players.TeamChanged(ref("Alpha", "1401"), "1");
-  EXPECT_EQ(players.GridRed.cell(1, 0), "");
-  EXPECT_EQ(players.GridBlue.cell(1, 0), "Alpha");
-  EXPECT_EQ(players.GridBlue.rowCount(), 2);
+  EXPECT_EQ(grids.GridRed.cell(1, 0), "");
+  EXPECT_EQ(grids.GridBlue.cell(1, 0), "Alpha");
+  EXPECT_EQ(grids.GridBlue.rowCount(), 2);
   players.TeamChanged(ref("Alpha", "1401"), "1");
-  EXPECT_EQ(players.GridBlue.rowCount(), 2);
+  EXPECT_EQ(grids.GridBlue.rowCount(), 2);
 }
 
 TEST_F(Table, team_change_names_an_unassigned_client_but_not_by_lookup_names) {
