@@ -14,26 +14,18 @@
 #include "config/favorites_list.h"
 #include "config/settings_file.h"
 #include "config/setup_dialog.h"
-#include "console/command_queue.h"
-#include "console/console_display.h"
 #include "console/console_session.h"
 #include "console/favorites_session.h"
-#include "console/line_assembly.h"
-#include "console/mission_catalogue.h"
-#include "console/reply_dispatcher.h"
-#include "console/session_flags.h"
 #include "irc/irc_client.h"
-#include "matchlog/match_log.h"
 #include "platform/audit_log.h"
 #include "platform/clock.h"
 #include "platform/link.h"
 #include "platform/local_addresses.h"
-#include "reporting/announcer.h"
 #include "reporting/chat_commands.h"
 #include "reporting/client_output.h"
+#include "reporting/console_pipeline.h"
 #include "reporting/irc_session.h"
 #include "reporting/irc_window.h"
-#include "reporting/match_log_tail.h"
 
 namespace app {
 
@@ -67,18 +59,11 @@ class Program {
   config::StoredSettings& settings() { return stored_; }
 
   // --- everything the views show or drive ---
-  matchlog::MatchLog log;
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
-  console::CommandQueue commands;
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher;
-  console::LineAssembler assembler;
-  console::ConsoleSession session;
   irc::TIRCClient client;
   reporting::ClientOutput output{client};
-  reporting::Announcer announcer;
-  reporting::MatchLogTail tail;
+  // The console side: the match log, the console display, the queue, the announcer and the rest.
+  reporting::ConsolePipeline pipeline;
+  console::ConsoleSession session;
   config::SetupDialog setup;
   reporting::IrcWindow ircWindow;
   reporting::IrcSession ircSession;
@@ -86,7 +71,7 @@ class Program {
   reporting::ChatCommands chat;
   console::FavoritesSession favoritesConsole;
   config::FavoritesList favorites;
-  MainWindowModel mainWindow{log};
+  MainWindowModel mainWindow{pipeline.log};
 
   // A console display line is final once another follows it; the headless mode prints these.
   std::function<void(const std::string& line)> consoleLineDone;
@@ -94,7 +79,7 @@ class Program {
   std::function<void(const std::string& line)> ircLineAdded;
 
  private:
-  void wire();
+  void wire(platform::Link& consoleLink);
   void updateActions();
   void startConsoleAfterIrc();
   void startPendingConsole();

@@ -33,6 +33,7 @@ struct Session : testing::Test {
   Lines status;
 
   void SetUp() override {
+    stack.connectSession(session, link);
     settings.server = "10.0.0.2";
     settings.rconport = "28001";
     settings.rconpassword = "secret";
