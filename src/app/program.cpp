@@ -37,6 +37,7 @@ void Program::wire(platform::Link& consoleLink) {
 
   // A console line's way: the link's bytes to line assembly and the dispatcher, the match log
   // lines on to the tail and the announcer; the same connections as the replay and the tests.
+  // First, as a callback set after it would replace its connection (none below does).
   pipeline.connect();
   pipeline.connectSession(session, consoleLink);
   display.lineAdded = [this] {
@@ -45,14 +46,18 @@ void Program::wire(platform::Link& consoleLink) {
   };
   log.players.noticeRaised = [this](std::string_view text) { pipeline.display.addLine(text); };
 
+  // The IRC side: the link's notifications to the client, the client's events to the IRC
+  // session, all but the messages, which go to the chat commands; then what the window shows.
+  client.connectLink();
+  ircSession.connectEvents();
+  client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
+    chat.ircClientMessage(user, channel, text);
+  };
   const auto toIrcWindow = [this](const std::string& line) { ircWindow.AddLine(line); };
   announcer.ircWindowLine = toIrcWindow;
   chat.ircWindowLine = toIrcWindow;
   ircWindow.lineAdded = [this](const std::string& line) {
     if (ircLineAdded) ircLineAdded(line);
-  };
-  client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
-    chat.ircClientMessage(user, channel, text);
   };
 
   const auto post = [this](const std::string& text) {
@@ -92,6 +97,10 @@ void Program::wire(platform::Link& consoleLink) {
     updateActions();
   };
   ircSession.controlsChanged = [this] { updateActions(); };
+
+  // A console start that waits for IRC follows the join, or the end of the IRC session.
+  ircSession.channelJoined = [this] { startPendingConsole(); };
+  ircSession.sessionEnded = [this] { startPendingConsole(); };
 }
 
 void Program::updateActions() {
@@ -114,8 +123,8 @@ void Program::start(bool connectBoth) {
 
   pipeline.log.events.ResetMatch();
   mainWindow.setPanel(PanelConsole, "No T2 Connection");
-  mainWindow.setPanel(
-      PanelJoining, std::to_string(pipeline.tail.PendingAnnouncement.size()) + "/" + stored_.data.minchars);
+  mainWindow.setPanel(PanelJoining, std::to_string(pipeline.tail.PendingAnnouncement.size()) + "/" +
+                                        stored_.data.minchars);
   ircSession.QuitByUser = false;
   pipeline.tail.PendingAnnouncement.clear();
   pipeline.announcer.LastTopic = "---";
@@ -144,8 +153,6 @@ void Program::startConsoleAfterIrc() {
   consoleWait_->setInterval(kConsoleWaitMs);
   consoleWait_->setTickHandler([this] { startPendingConsole(); });
   consoleWait_->start();
-  ircSession.channelJoined = [this] { startPendingConsole(); };
-  ircSession.sessionEnded = [this] { startPendingConsole(); };
 }
 
 void Program::startPendingConsole() {

@@ -1,7 +1,8 @@
-// The program as a whole, without a window: it owns every long-lived object, wires the
-// console session, the match log, the announcements, the IRC client and the settings together,
-// and runs the start-up and the shut-down. The front ends (the window, the headless mode) give
-// it a clock, the two links and the local address list, and show what it reports.
+// The program as a whole, without a window: it owns every long-lived object (the IRC client,
+// the console pipeline, the console and IRC sessions, the settings, the models the views show),
+// connects all their callbacks in one place, wire(), in the order they run, and runs the
+// start-up and the shut-down. The front ends (the window, the headless mode) give it a clock,
+// the two links and the local address list, and show what it reports.
 #pragma once
 
 #include <functional>
@@ -61,7 +62,8 @@ class Program {
   // --- everything the views show or drive ---
   irc::TIRCClient client;
   reporting::ClientOutput output{client};
-  // The console side: the match log, the console display, the queue, the announcer and the rest.
+  // The console side, as the replay and the tests build it too: pipeline.log, pipeline.display,
+  // pipeline.commands, pipeline.announcer and the rest.
   reporting::ConsolePipeline pipeline;
   console::ConsoleSession session;
   config::SetupDialog setup;

@@ -7,8 +7,7 @@
 namespace reporting {
 
 ConsolePipeline::ConsolePipeline(platform::Clock& clock, platform::Link& console, IrcOutput& irc,
-                                 const config::AppSettings& settings,
-                                 console::LineHandler* lines)
+                                 const config::AppSettings& settings, console::LineHandler* lines)
     : log(clock, settings),
       commands(console, clock),
       dispatcher(flags, display, commands, catalogue, log, settings),

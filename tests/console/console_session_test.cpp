@@ -39,7 +39,7 @@ struct Session : testing::Test {
     settings.rconpassword = "secret";
     settings.t2reconnectdelay = "3";
     session.posted = [this](const std::string& text) { posted.push_back(text); };
-    dispatcher.posted = session.posted;
+    dispatcher.posted = session.posted;  // a copy, so after the line above
     session.statusShown = [this](const std::string& text) { status.push_back(text); };
   }
   bool shows(const std::string& line) const { return stack.shows(line); }

@@ -113,7 +113,7 @@ struct ConsoleEndToEnd : testing::Test {
     settings.rconpassword = "secret";
     settings.t2reconnectdelay = "1";
     session.posted = [this](const std::string& text) { posted.push_back(text); };
-    dispatcher.posted = session.posted;
+    dispatcher.posted = session.posted;  // a copy, so after the line above
     // Replaces the pipeline's connection to the match log tail: the lines are recorded too.
     dispatcher.matchLogLine = [this](std::string_view line) {
       matchLog.emplace_back(line);
