@@ -13,15 +13,12 @@
 #include <string>
 
 #include "config/app_settings.h"
-#include "console/command_queue.h"
-#include "console/line_assembly.h"
-#include "console/mission_catalogue.h"
-#include "console/reply_dispatcher.h"
 #include "generated_log.h"
-#include "matchlog/match_log.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_tcp_link.h"
 #include "platform/telnet_stream.h"
+#include "reporting/console_pipeline.h"
+#include "reporting/irc_output.h"
 
 namespace {
 
@@ -66,21 +63,18 @@ double consolePath(const std::string& bytes) {
   platform::QtTcpLink tcp;
   platform::TelnetStream telnet(tcp);
   config::AppSettings settings;
-  matchlog::MatchLog log(clock, settings);
-  console::SessionFlags flags;  // past the start-up: lines go to the match log
-  console::ConsoleDisplay display;
-  console::CommandQueue commands(telnet, clock);
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher(flags, display, commands, catalogue, log, settings);
-  console::LineAssembler assembler(display, flags, dispatcher);
+  reporting::NoIrcOutput irc;
+  reporting::ConsolePipeline pipeline(clock, telnet, irc, settings);  // past the start-up
+  pipeline.connect();
   std::size_t read = 0;
   std::size_t lines = 0;
-  dispatcher.matchLogLine = [&](std::string_view line) {
-    lines += log.classifier.Parse(line).empty() ? 0 : 1;
+  // In place of the tail and of a session's connection: the lines and the bytes are counted.
+  pipeline.dispatcher.matchLogLine = [&](std::string_view line) {
+    lines += pipeline.log.classifier.Parse(line).empty() ? 0 : 1;
   };
   telnet.dataReceived = [&](std::string_view chunk) {
     read += chunk.size();
-    assembler.TelnetDataAvailable(chunk.data(), chunk.size());
+    pipeline.assembler.TelnetDataAvailable(chunk.data(), chunk.size());
   };
   const double seconds = serve(
       bytes, [&](quint16 port) { telnet.open("127.0.0.1", port); },

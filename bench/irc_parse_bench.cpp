@@ -95,6 +95,7 @@ void BM_FeedClient(benchmark::State& state) {
   platform::ManualClock clock;
   platform::FakeLink link;
   irc::TIRCClient client(link, clock);
+  client.connectLink();
   client.SetNick("Vexmoor");
   client.Server = "irc.example.net";
   client.LocalHostName = [] { return std::string("host"); };

@@ -20,7 +20,10 @@
 #include "generated_log.h"
 #include "matchlog/match_log.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 #include "rate_reporter.h"
+#include "reporting/console_pipeline.h"
+#include "reporting/irc_output.h"
 
 namespace {
 
@@ -99,21 +102,22 @@ class ByteLoopSplitter {
   bool afterCr_ = false;
 };
 
-// The console side as a live session past its start-up wires it: lines into Parse.
+// The console side as a live session past its start-up builds it, its lines handed straight
+// to Parse.
 struct ConsolePath : console::LineHandler {
   platform::ManualClock clock;
   config::AppSettings settings;
-  matchlog::MatchLog log{clock, settings};
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
-  console::LineAssembler assembler{display, flags, *this};
+  platform::FakeLink console;
+  reporting::NoIrcOutput irc;
+  reporting::ConsolePipeline pipeline{clock, console, irc, settings, this};
   std::size_t announced = 0;
 
+  ConsolePath() { pipeline.connect(); }
   void Investigate(std::string_view line) override {
-    announced += log.classifier.Parse(line).size();
+    announced += pipeline.log.classifier.Parse(line).size();
   }
   void feed(const bench::MatchLog& log) {
-    for (const std::string& chunk : log.chunks) assembler.EvaluateLine(chunk);
+    for (const std::string& chunk : log.chunks) pipeline.assembler.EvaluateLine(chunk);
   }
 };
 

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ManualClock clock;
   platform::FakeLink link;
   irc::TIRCClient client(link, clock);
+  client.connectLink();
   client.Server = "irc.test";
   client.SetNick("Bot");
   client.AltNick = "Bot";  // the numbered fallback runs too

@@ -90,7 +90,7 @@ int runHeadless(const std::optional<std::string>& configPath) {
     quitWatch.start(20);
     application.exec();
   }
-  const console::ConsoleDisplay& display = program.display;
+  const console::ConsoleDisplay& display = program.pipeline.display;
   if (display.count() > 0 && !display.lastLine().empty()) print("console: ", display.lastLine());
   return 0;
 }

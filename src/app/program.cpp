@@ -13,51 +13,62 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       settingsPath_(std::move(settingsPath)),
       stored_(std::move(settings.settings)),
       loadNotices_(std::move(settings.notices)),
-      log(clock, stored_.data),
-      commands(consoleLink, clock),
-      dispatcher(flags, display, commands, catalogue, log, stored_.data),
-      assembler(display, flags, dispatcher),
-      session(consoleLink, clock, flags, display, assembler, dispatcher, commands, catalogue, log,
-              stored_.data),
       client(ircLink, clock),
-      announcer(output, log, stored_.data),
-      tail(log, announcer, stored_.data),
+      pipeline(clock, consoleLink, output, stored_.data),
+      session(consoleLink, clock, pipeline.flags, pipeline.display, pipeline.assembler,
+              pipeline.dispatcher, pipeline.commands, pipeline.catalogue, pipeline.log,
+              stored_.data),
       setup(stored_.data, addresses),
-      ircWindow(client, announcer.CurrentChannel),
-      ircSession(client, clock, ircWindow, setup, stored_.data, announcer.CurrentChannel),
+      ircWindow(client, pipeline.announcer.CurrentChannel),
+      ircSession(client, clock, ircWindow, setup, stored_.data, pipeline.announcer.CurrentChannel),
       audit(reporting::auditLogPath(settingsPath_)),
-      chat(output, announcer, commands, log, stored_.data, clock, audit),
+      chat(output, pipeline.announcer, pipeline.commands, pipeline.log, stored_.data, clock, audit),
       favoritesConsole(session, consoleLink),
       favorites(stored_, favoritesConsole) {
-  wire();
+  wire(consoleLink);
 }
 
-void Program::wire() {
-  display.lineAdded = [this] {
-    if (consoleLineDone && display.count() >= 2) consoleLineDone(display.line(display.count() - 2));
-  };
-  log.players.noticeRaised = [this](std::string_view text) { display.addLine(text); };
+void Program::wire(platform::Link& consoleLink) {
+  console::ConsoleDisplay& display = pipeline.display;
+  console::ReplyDispatcher& dispatcher = pipeline.dispatcher;
+  matchlog::MatchLog& log = pipeline.log;
+  reporting::Announcer& announcer = pipeline.announcer;
+  reporting::MatchLogTail& tail = pipeline.tail;
 
+  // A console line's way: the link's bytes to line assembly and the dispatcher, the match log
+  // lines on to the tail and the announcer; the same connections as the replay and the tests.
+  // First, as a callback set after it would replace its connection (none below does).
+  pipeline.connect();
+  pipeline.connectSession(session, consoleLink);
+  display.lineAdded = [this] {
+    const console::ConsoleDisplay& shown = pipeline.display;
+    if (consoleLineDone && shown.count() >= 2) consoleLineDone(shown.line(shown.count() - 2));
+  };
+  log.players.noticeRaised = [this](std::string_view text) { pipeline.display.addLine(text); };
+
+  // The IRC side: the link's notifications to the client, the client's events to the IRC
+  // session, all but the messages, which go to the chat commands; then what the window shows.
+  client.connectLink();
+  ircSession.connectEvents();
+  client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
+    chat.ircClientMessage(user, channel, text);
+  };
   const auto toIrcWindow = [this](const std::string& line) { ircWindow.AddLine(line); };
   announcer.ircWindowLine = toIrcWindow;
   chat.ircWindowLine = toIrcWindow;
   ircWindow.lineAdded = [this](const std::string& line) {
     if (ircLineAdded) ircLineAdded(line);
   };
-  client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
-    chat.ircClientMessage(user, channel, text);
-  };
 
   const auto post = [this](const std::string& text) {
-    announcer.PostLine(announcer.CurrentChannel, text);
+    pipeline.announcer.PostLine(pipeline.announcer.CurrentChannel, text);
   };
   dispatcher.posted = post;
   session.posted = post;
-  dispatcher.matchLogLine = [this](std::string_view line) { tail.handle(line); };
-  dispatcher.missionReported = [this] { announcer.SetTopic(); };
+  dispatcher.missionReported = [this] { pipeline.announcer.SetTopic(); };
   session.sessionReset = [this] {
-    tail.PendingAnnouncement.clear();
-    announcer.LastTopic = "---";
+    pipeline.tail.PendingAnnouncement.clear();
+    pipeline.announcer.LastTopic = "---";
   };
 
   // The status bar.
@@ -79,13 +90,17 @@ void Program::wire() {
   };
   tail.joinStatusChanged = joinStatus;
   setup.joinStatusChanged = joinStatus;
-  setup.pendingAnnouncementLength = [this] { return tail.PendingAnnouncement.size(); };
+  setup.pendingAnnouncementLength = [this] { return pipeline.tail.PendingAnnouncement.size(); };
 
   session.controlsChanged = [this] {
     favorites.CheckButtons();
     updateActions();
   };
   ircSession.controlsChanged = [this] { updateActions(); };
+
+  // A console start that waits for IRC follows the join, or the end of the IRC session.
+  ircSession.channelJoined = [this] { startPendingConsole(); };
+  ircSession.sessionEnded = [this] { startPendingConsole(); };
 }
 
 void Program::updateActions() {
@@ -106,20 +121,20 @@ void Program::start(bool connectBoth) {
   client.Username = "announcer";
   client.RealName = reporting::realName();
 
-  log.events.ResetMatch();
+  pipeline.log.events.ResetMatch();
   mainWindow.setPanel(PanelConsole, "No T2 Connection");
-  mainWindow.setPanel(
-      PanelJoining, std::to_string(tail.PendingAnnouncement.size()) + "/" + stored_.data.minchars);
+  mainWindow.setPanel(PanelJoining, std::to_string(pipeline.tail.PendingAnnouncement.size()) + "/" +
+                                        stored_.data.minchars);
   ircSession.QuitByUser = false;
-  tail.PendingAnnouncement.clear();
-  announcer.LastTopic = "---";
+  pipeline.tail.PendingAnnouncement.clear();
+  pipeline.announcer.LastTopic = "---";
   favorites.RestoreFavIndex = true;
   updateActions();
 
-  for (const std::string& notice : loadNotices_) display.addLine(notice);
+  for (const std::string& notice : loadNotices_) pipeline.display.addLine(notice);
   loadNotices_.clear();
   if (const std::optional<std::string> error = setup.loadLocalAddresses()) {
-    display.addLine(*error);
+    pipeline.display.addLine(*error);
   }
 
   const bool irc = connectBoth || stored_.data.ircautoconnect;
@@ -138,8 +153,6 @@ void Program::startConsoleAfterIrc() {
   consoleWait_->setInterval(kConsoleWaitMs);
   consoleWait_->setTickHandler([this] { startPendingConsole(); });
   consoleWait_->start();
-  ircSession.channelJoined = [this] { startPendingConsole(); };
-  ircSession.sessionEnded = [this] { startPendingConsole(); };
 }
 
 void Program::startPendingConsole() {

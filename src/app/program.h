@@ -1,7 +1,8 @@
-// The program as a whole, without a window: it owns every long-lived object, wires the
-// console session, the match log, the announcements, the IRC client and the settings together,
-// and runs the start-up and the shut-down. The front ends (the window, the headless mode) give
-// it a clock, the two links and the local address list, and show what it reports.
+// The program as a whole, without a window: it owns every long-lived object (the IRC client,
+// the console pipeline, the console and IRC sessions, the settings, the models the views show),
+// connects all their callbacks in one place, wire(), in the order they run, and runs the
+// start-up and the shut-down. The front ends (the window, the headless mode) give it a clock,
+// the two links and the local address list, and show what it reports.
 #pragma once
 
 #include <functional>
@@ -14,26 +15,18 @@
 #include "config/favorites_list.h"
 #include "config/settings_file.h"
 #include "config/setup_dialog.h"
-#include "console/command_queue.h"
-#include "console/console_display.h"
 #include "console/console_session.h"
 #include "console/favorites_session.h"
-#include "console/line_assembly.h"
-#include "console/mission_catalogue.h"
-#include "console/reply_dispatcher.h"
-#include "console/session_flags.h"
 #include "irc/irc_client.h"
-#include "matchlog/match_log.h"
 #include "platform/audit_log.h"
 #include "platform/clock.h"
 #include "platform/link.h"
 #include "platform/local_addresses.h"
-#include "reporting/announcer.h"
 #include "reporting/chat_commands.h"
 #include "reporting/client_output.h"
+#include "reporting/console_pipeline.h"
 #include "reporting/irc_session.h"
 #include "reporting/irc_window.h"
-#include "reporting/match_log_tail.h"
 
 namespace app {
 
@@ -67,18 +60,12 @@ class Program {
   config::StoredSettings& settings() { return stored_; }
 
   // --- everything the views show or drive ---
-  matchlog::MatchLog log;
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
-  console::CommandQueue commands;
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher;
-  console::LineAssembler assembler;
-  console::ConsoleSession session;
   irc::TIRCClient client;
   reporting::ClientOutput output{client};
-  reporting::Announcer announcer;
-  reporting::MatchLogTail tail;
+  // The console side, as the replay and the tests build it too: pipeline.log, pipeline.display,
+  // pipeline.commands, pipeline.announcer and the rest.
+  reporting::ConsolePipeline pipeline;
+  console::ConsoleSession session;
   config::SetupDialog setup;
   reporting::IrcWindow ircWindow;
   reporting::IrcSession ircSession;
@@ -86,7 +73,7 @@ class Program {
   reporting::ChatCommands chat;
   console::FavoritesSession favoritesConsole;
   config::FavoritesList favorites;
-  MainWindowModel mainWindow{log};
+  MainWindowModel mainWindow{pipeline.log};
 
   // A console display line is final once another follows it; the headless mode prints these.
   std::function<void(const std::string& line)> consoleLineDone;
@@ -94,7 +81,7 @@ class Program {
   std::function<void(const std::string& line)> ircLineAdded;
 
  private:
-  void wire();
+  void wire(platform::Link& consoleLink);
   void updateActions();
   void startConsoleAfterIrc();
   void startPendingConsole();

@@ -7,15 +7,10 @@
 
 #include "config/settings_file.h"
 #include "config/settings_path.h"
-#include "console/command_queue.h"
-#include "console/line_assembly.h"
-#include "console/mission_catalogue.h"
-#include "console/reply_dispatcher.h"
-#include "console/tagged_queries.h"
+#include "console/line_handler.h"
 #include "matchlog/match_log.h"
 #include "platform/manual_clock.h"
-#include "reporting/announcer.h"
-#include "reporting/match_log_tail.h"
+#include "reporting/console_pipeline.h"
 
 namespace app {
 namespace {
@@ -59,19 +54,20 @@ class NoConsole final : public platform::Link {
   void send(std::string_view) override {}
 };
 
-// The console's line handler, with the clock moving on by a step after each line.
+// The console's line handler, with the clock moving on by a step after each line. It is made
+// before the pipeline that holds the handler it hands the lines to.
 class ReplayLines final : public console::LineHandler {
  public:
-  ReplayLines(console::LineHandler& lines, platform::ManualClock& clock, int stepMs)
-      : lines_(lines), clock_(clock), stepMs_(stepMs) {}
+  ReplayLines(platform::ManualClock& clock, int stepMs) : clock_(clock), stepMs_(stepMs) {}
+  void handTo(console::LineHandler& lines) { lines_ = &lines; }
   void Investigate(std::string_view line) override {
-    lines_.Investigate(line);
+    lines_->Investigate(line);
     clock_.advance(stepMs_);
   }
-  void lineEnded() override { lines_.lineEnded(); }
+  void lineEnded() override { lines_->lineEnded(); }
 
  private:
-  console::LineHandler& lines_;
+  console::LineHandler* lines_ = nullptr;
   platform::ManualClock& clock_;
   int stepMs_;
 };
@@ -106,32 +102,25 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   const config::AppSettings& settings = loaded.settings.data;
 
   platform::ManualClock clock;
-  matchlog::MatchLog log(clock, settings);
   LineWriter writer(out);
   PrintingIrc irc(writer, settings.nick);
-  reporting::Announcer announcer(irc, log, settings);
-  announcer.CurrentChannel = settings.channel;
-  reporting::MatchLogTail tail(log, announcer, settings);
+  NoConsole noConsole;
+  // With no step the clock stands still: the lines go to the dispatcher as in a live session.
+  ReplayLines steppedLines(clock, options.stepMs);
+  reporting::ConsolePipeline pipeline(clock, noConsole, irc, settings,
+                                      options.stepMs > 0 ? &steppedLines : nullptr);
+  steppedLines.handTo(pipeline.dispatcher);
+  pipeline.connect();
+  pipeline.announcer.CurrentChannel = settings.channel;
 
-  // As the program's start-up and a session start leave the match.
+  // As the program's start-up and a session start leave the match. The session is past its
+  // start-up with no token, so no line passes for a reply to a query.
+  matchlog::MatchLog& log = pipeline.log;
   log.grids.ClearGrids();
   log.events.ResetMatch();
   log.sessionStarted();
 
-  // A session past its start-up with no token, so no line passes for a reply to a query.
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
-  NoConsole noConsole;
-  console::CommandQueue commands(noConsole, clock);
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher(flags, display, commands, catalogue, log, settings);
-  dispatcher.matchLogLine = [&tail](std::string_view line) { tail.handle(line); };
-  log.events.missionQueryWanted = [&] { commands.QueueRconCmd(console::missionQuery("")); };
-  // With no step the clock stands still: the lines go to the dispatcher as in a live session.
-  ReplayLines steppedLines(dispatcher, clock, options.stepMs);
-  console::LineHandler& lines =
-      options.stepMs > 0 ? static_cast<console::LineHandler&>(steppedLines) : dispatcher;
-  console::LineAssembler assembler(display, flags, lines);
+  console::LineAssembler& assembler = pipeline.assembler;
   std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
     assembler.TelnetDataAvailable(chunk.data(), read);

@@ -47,15 +47,10 @@ ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, Ses
     TimerT2Reconnect->stop();
     StartButtonClick();
   });
-  link_.dataReceived = [this](std::string_view bytes) {
-    assembler_.TelnetDataAvailable(bytes.data(), bytes.size());
-  };
-  link_.closed = [this](const std::string& errorText) { TelnetSessionClosed(errorText); };
-  dispatcher_.connectedStepReached = [this] { rconDelayTimer1->start(); };
-  catalogue_.noticeRaised = [this](const std::string& text) { show(text); };
-  log_.events.missionQueryWanted = [this] {
-    commands_.QueueRconCmd(missionQuery(dispatcher_.SessionToken()));
-  };
+}
+
+void ConsoleSession::beginStartUp() {
+  rconDelayTimer1->start();
 }
 
 void ConsoleSession::setControls(SessionControls controls) {

@@ -37,7 +37,8 @@ class ConsoleSession {
   static constexpr int kAntiIdleMs = 300000;
   static constexpr int kDefaultReconnectSeconds = 20;
 
-  // Takes over the link's notifications and the dispatcher's connected step.
+  // The link's notifications and the dispatcher's connected step are connected by the owner:
+  // to TelnetSessionClosed and beginStartUp.
   ConsoleSession(platform::Link& link, platform::Clock& clock, SessionFlags& flags,
                  ConsoleDisplay& display, LineAssembler& assembler, ReplyDispatcher& dispatcher,
                  CommandQueue& commands, MissionCatalogue& catalogue, matchlog::MatchLog& log,
@@ -46,6 +47,8 @@ class ConsoleSession {
   void StartButtonClick();
   void StopButtonClick();
   void TelnetSessionClosed(const std::string& errorText);
+  // The console reached its connected step: the start-up queries follow.
+  void beginStartUp();
   void ResetConsoleSession();
 
   const SessionControls& controls() const { return controls_; }

@@ -58,6 +58,9 @@ TIRCClient::TIRCClient(platform::Link& link, platform::Clock& clock)
       clock_(clock),
       guard_(clock, [this](const std::string& line) { write(line, line); }) {
   guard_.dropped = [this](const std::string& text) { raiseError(nullptr, {}, text); };
+}
+
+void TIRCClient::connectLink() {
   link_.connected = [this] { linkConnected(); };
   link_.dataReceived = [this](std::string_view bytes) { linkReceived(bytes); };
   link_.closed = [this](const std::string& errorText) { linkClosed(errorText); };

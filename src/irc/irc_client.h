@@ -49,9 +49,13 @@ struct TReplies {
 class TIRCClient {
  public:
   TIRCClient(platform::Link& link, platform::Clock& clock);
+  // Ends a session still up and gives back the link's notifications.
   ~TIRCClient();
   TIRCClient(const TIRCClient&) = delete;
   TIRCClient& operator=(const TIRCClient&) = delete;
+
+  // Takes over the link's notifications: its connection, its bytes and its end.
+  void connectLink();
 
   // --- properties ---
   std::string AltNick = "OtherNick";

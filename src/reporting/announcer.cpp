@@ -60,11 +60,7 @@ std::string_view oneLine(std::string_view text, std::string& copy) {
 }
 
 Announcer::Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings)
-    : irc_(irc), log_(log), settings_(settings) {
-  log_.timers.OutputStatString->setTickHandler([this] { OutputStatStringTimer(); });
-  log_.timers.Min->setTickHandler([this] { MinTimer(); });
-  log_.sounds.cueDue = [this](const std::string& text) { PostLine(CurrentChannel, text); };
-}
+    : irc_(irc), log_(log), settings_(settings) {}
 
 void Announcer::echo(std::string_view target, std::string_view text) {
   if (!ircWindowLine) return;

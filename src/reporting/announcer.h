@@ -24,7 +24,6 @@ std::string playerCountText(const matchlog::MatchLog& log);
 
 class Announcer {
  public:
-  // Takes over the ticks of the statistics and minute timers and the sound cues.
   Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings);
 
   // Sends unless the statistics are being posted or a mission has just loaded; always echoes.
@@ -34,6 +33,10 @@ class Announcer {
   // Sets the topic of a score change: the match, the score and the previous result.
   void changeScoreTopic();
   void changeTopic(std::string_view text);
+  // The ticks of the match log's statistics and minute timers; the owner connects them, and
+  // the sound cues to PostLine.
+  void OutputStatStringTimer();
+  void MinTimer();
 
   std::string CurrentChannel;
   std::string LastTopic = "---";
@@ -42,10 +45,10 @@ class Announcer {
   std::function<void()> statusChanged;
 
  private:
-  void OutputStatStringTimer();
-  void MinTimer();
-  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
-  void deliver(std::string_view target, std::string_view text, bool send);
+  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it. Kept out
+  // of PostLine, whose every call would otherwise pay for the frame of its copy's clean-up
+  // (0.2% of the replay's instructions).
+  [[gnu::noinline]] void deliver(std::string_view target, std::string_view text, bool send);
   void echo(std::string_view target, std::string_view text);
   bool topicCanChange() const;
   void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"

@@ -16,4 +16,13 @@ class IrcOutput {
   virtual void ChangeTopic(std::string_view channel, std::string_view topic) = 0;
 };
 
+// No IRC client: never registered, so nothing is ever sent.
+class NoIrcOutput final : public IrcOutput {
+ public:
+  bool isRegistered() const override { return false; }
+  std::string Nick() const override { return {}; }
+  void Say(std::string_view, std::string_view) override {}
+  void ChangeTopic(std::string_view, std::string_view) override {}
+};
+
 }  // namespace reporting

@@ -48,7 +48,9 @@ IrcSession::IrcSession(irc::TIRCClient& client, platform::Clock& clock, IrcWindo
       ReconnectDelayTimer(clock.createTimer()) {
   JoinDelayTimer->setTickHandler([this] { JoinDelayTimerTimer(); });
   ReconnectDelayTimer->setTickHandler([this] { ReconnectDelayTimerTimer(); });
+}
 
+void IrcSession::connectEvents() {
   client_.OnConnect = [this] { ircClientConnect(); };
   client_.OnConnectFailed = [this](const std::string& reason) { ircClientConnectFailed(reason); };
   client_.OnStateChange = [this] { ircClientStateChange(); };

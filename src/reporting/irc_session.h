@@ -37,17 +37,19 @@ class IrcSession {
   static constexpr const char* kPartReason = "Ta-ta for now";
   static constexpr const char* kNotConnectedStatus = "Not connected to IRC";
 
-  // Takes over the client's connection, channel and display events (OnMessage stays free for
-  // the chat commands), the Setup dialog's join and part requests and the window's "/quit".
   // currentChannel is the announcer's CurrentChannel.
   IrcSession(irc::TIRCClient& client, platform::Clock& clock, IrcWindow& window,
              config::SetupDialog& setup, const config::AppSettings& settings,
              std::string& currentChannel);
-  // Gives back what the constructor took over: the client outlives the session and reports
-  // the end of its last session when it goes.
+  // Gives back what connectEvents took over: the client outlives the session and reports the
+  // end of its last session when it goes.
   ~IrcSession();
   IrcSession(const IrcSession&) = delete;
   IrcSession& operator=(const IrcSession&) = delete;
+
+  // Takes over the client's connection, channel and display events (OnMessage stays free for
+  // the chat commands), the Setup dialog's join and part requests and the window's "/quit".
+  void connectEvents();
 
   // Connects with the settings as they are now; a pending reconnect is dropped.
   void btnConnectClick();

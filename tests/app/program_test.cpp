@@ -129,7 +129,7 @@ TEST_F(ProgramTest, the_status_bar_before_the_first_console_connect_has_empty_na
 
 TEST_F(ProgramTest, the_status_bar_counts_each_grid_and_shows_the_score) {
   program().start(false);
-  matchlog::MatchLog& log = program().log;
+  matchlog::MatchLog& log = program().pipeline.log;
   log.sessionStarted();
   log.server.MaxPlayers = "16";
   log.server.MissionName = "Katabatic";

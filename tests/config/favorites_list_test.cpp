@@ -361,6 +361,7 @@ struct FavoritesWithSession : testing::Test {
   std::vector<FavoritesButtons> shown;
 
   void SetUp() override {
+    stack.connectSession(session, link);
     settings.data.t2reconnectdelay = "3";
     session.controlsChanged = [this] { list.CheckButtons(); };
     list.buttonsChanged = [this](const FavoritesButtons& b) { shown.push_back(b); };

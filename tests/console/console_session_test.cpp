@@ -33,12 +33,13 @@ struct Session : testing::Test {
   Lines status;
 
   void SetUp() override {
+    stack.connectSession(session, link);
     settings.server = "10.0.0.2";
     settings.rconport = "28001";
     settings.rconpassword = "secret";
     settings.t2reconnectdelay = "3";
     session.posted = [this](const std::string& text) { posted.push_back(text); };
-    dispatcher.posted = session.posted;
+    dispatcher.posted = session.posted;  // a copy, so after the line above
     session.statusShown = [this](const std::string& text) { status.push_back(text); };
   }
   bool shows(const std::string& line) const { return stack.shows(line); }

@@ -93,26 +93,28 @@ struct ConsoleEndToEnd : testing::Test {
   platform::QtClock clock;
   platform::QtTcpLink tcp;
   platform::TelnetStream telnet{tcp};
-  config::AppSettings settings;
-  matchlog::MatchLog log{clock, settings};
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
   TimedSends timedTelnet{telnet, clock};
-  console::CommandQueue commands{timedTelnet, clock};
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
-  console::LineAssembler assembler{display, flags, dispatcher};
-  console::ConsoleSession session{telnet,     clock,    flags,     display, assembler,
+  ConsoleStack stack{clock, timedTelnet};
+  config::AppSettings& settings = stack.settings;
+  matchlog::MatchLog& log = stack.log;
+  console::SessionFlags& flags = stack.flags;
+  console::ConsoleDisplay& display = stack.display;
+  console::CommandQueue& commands = stack.commands;
+  console::MissionCatalogue& catalogue = stack.catalogue;
+  console::ReplyDispatcher& dispatcher = stack.dispatcher;
+  console::ConsoleSession session{telnet,     clock,    flags,     display, stack.assembler,
                                   dispatcher, commands, catalogue, log,     settings};
   Lines posted;
   Lines matchLog;
 
   void SetUp() override {
+    stack.connectSession(session, telnet);
     settings.server = "127.0.0.1";
     settings.rconpassword = "secret";
     settings.t2reconnectdelay = "1";
     session.posted = [this](const std::string& text) { posted.push_back(text); };
-    dispatcher.posted = session.posted;
+    dispatcher.posted = session.posted;  // a copy, so after the line above
+    // Replaces the pipeline's connection to the match log tail: the lines are recorded too.
     dispatcher.matchLogLine = [this](std::string_view line) {
       matchLog.emplace_back(line);
       log.classifier.Parse(line);

@@ -25,6 +25,7 @@ using Texts = std::vector<std::string>;
 struct ClientSession {
   explicit ClientSession(std::uint16_t port, const std::string& nick = "Vexbot",
                          const std::string& altNick = "Vexbot_") {
+    client.connectLink();
     client.Server = "127.0.0.1";
     client.Port = std::to_string(port);
     client.SetNick(nick);

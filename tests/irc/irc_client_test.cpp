@@ -124,6 +124,7 @@ class Recorder {
 class IrcClientTest : public testing::Test {
  protected:
   IrcClientTest() {
+    client.connectLink();
     client.Server = "irc.example.net";
     client.SetNick("Bot");
     client.AltNick = "Bot_";

@@ -7,7 +7,9 @@
 
 #include "irc_text.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 #include "recording_irc.h"
+#include "reporting/console_pipeline.h"
 #include "reporting/match_log_tail.h"
 
 namespace reporting {
@@ -18,14 +20,17 @@ using Lines = std::vector<std::string>;
 struct Output : testing::Test {
   platform::ManualClock clock;
   config::AppSettings settings;
-  matchlog::MatchLog log{clock, settings};
   RecordingIrc client;
-  Announcer announcer{client, log, settings};
-  MatchLogTail tail{log, announcer, settings};
+  platform::FakeLink console;
+  ConsolePipeline pipeline{clock, console, client, settings};
+  matchlog::MatchLog& log = pipeline.log;
+  Announcer& announcer = pipeline.announcer;
+  MatchLogTail& tail = pipeline.tail;
   Lines window;
   Lines joinStatus;
 
   void SetUp() override {
+    pipeline.connect();
     announcer.CurrentChannel = "#tfc";
     announcer.ircWindowLine = [this](const std::string& line) { window.push_back(line); };
     tail.joinStatusChanged = [this](const std::string& text) { joinStatus.push_back(text); };

@@ -32,6 +32,8 @@ constexpr IrcControls kReconnecting{.btnConnect = true, .btnQuit = true};
 class IrcSessionTest : public testing::Test {
  protected:
   IrcSessionTest() {
+    client.connectLink();
+    session.connectEvents();
     settings.ircserver = "irc.example.net";
     settings.ircserverport = "6667";
     settings.nick = "Bot";
@@ -396,6 +398,7 @@ TEST(IrcSessionLifetime, the_client_may_end_its_session_after_the_session_contro
   platform::ManualClock clock;
   platform::FakeLink link;
   irc::TIRCClient client{link, clock};
+  client.connectLink();
   config::AppSettings settings;
   platform::FakeLocalAddresses addresses;
   config::SetupDialog setup{settings, addresses};
@@ -403,6 +406,7 @@ TEST(IrcSessionLifetime, the_client_may_end_its_session_after_the_session_contro
   IrcWindow window{client, channel};
   {
     IrcSession session{client, clock, window, setup, settings, channel};
+    session.connectEvents();
     session.btnConnectClick();
     link.accept();
   }

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(IrcWindow, StripCodes, testing::ValuesIn(kStripCases),
 class IrcWindowTest : public testing::Test {
  protected:
   IrcWindowTest() {
+    client.connectLink();
     client.Server = "irc.example.net";
     client.SetNick("Bot");
     client.LocalHostName = [] { return "gamehost"; };

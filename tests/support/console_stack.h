@@ -1,27 +1,25 @@
-// The console side as the program wires it, on a clock and a link of the test's choosing.
+// The console side as the program builds and connects it, on a clock and a link of the test's
+// choosing, with no IRC client. A callback a test sets after construction replaces the
+// pipeline's connection.
 #pragma once
 
+#include <string>
+
 #include "config/app_settings.h"
-#include "console/command_queue.h"
-#include "console/console_display.h"
-#include "console/line_assembly.h"
-#include "console/mission_catalogue.h"
-#include "console/reply_dispatcher.h"
-#include "console/session_flags.h"
-#include "matchlog/match_log.h"
+#include "reporting/console_pipeline.h"
+#include "reporting/irc_output.h"
 
-struct ConsoleStack {
-  ConsoleStack(platform::Clock& clock, platform::Link& link)
-      : log(clock, settings), commands(link, clock) {}
-
+// What the pipeline is given, made before it.
+struct ConsoleStackInputs {
   config::AppSettings settings;
-  matchlog::MatchLog log;
-  console::SessionFlags flags;
-  console::ConsoleDisplay display;
-  console::CommandQueue commands;
-  console::MissionCatalogue catalogue;
-  console::ReplyDispatcher dispatcher{flags, display, commands, catalogue, log, settings};
-  console::LineAssembler assembler{display, flags, dispatcher};
+  reporting::NoIrcOutput irc;
+};
+
+struct ConsoleStack : ConsoleStackInputs, reporting::ConsolePipeline {
+  ConsoleStack(platform::Clock& clock, platform::Link& link)
+      : reporting::ConsolePipeline(clock, link, irc, settings) {
+    connect();
+  }
 
   bool shows(const std::string& line) const {
     for (std::size_t i = 0; i < display.count(); ++i) {
