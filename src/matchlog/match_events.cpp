@@ -16,12 +16,6 @@ constexpr std::string_view kRedBold =
     "\x02\x03"
     "0,04";
 
-// Rows of the event table whose handling differs within a kind.
-constexpr int kObserverModeRow = 4;
-constexpr int kVehicleKillRow = 21;
-constexpr int kDisconnectRow = 47;
-constexpr int kSwitchToTeam1Row = 53;
-
 NumberText number(std::int32_t value) {
   return NumberText(value);
 }
@@ -214,7 +208,7 @@ std::string_view MatchEvents::kill(const EventLine& line) {
   NamedPlayer killer;
   PlayerRecord driver;
   std::string_view weapon;
-  if (line.rowIndex == kVehicleKillRow) {
+  if (line.role() == EventRole::VehicleKill) {
     // The driver is known by the text after "controlled by" and named as the table names it.
     driver = vehicleDriverReference(line.text);
     killer = players_.named(players_.DaddlerPosition(driver, true), driver.ClientId);
@@ -269,9 +263,10 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
 }
 
 std::string_view MatchEvents::death(const EventLine& line) {
-  const int row = line.rowIndex;
-  const bool leaveOrSwitchRow = row == kObserverModeRow || row == kDisconnectRow ||
-                                row == kSwitchToTeam1Row || row == kSwitchToTeam1Row + 1;
+  // Leaving to the observers or the server and switching teams are deaths as well.
+  const EventRole role = line.role();
+  const bool leaveOrSwitchRow = role == EventRole::ToObservers || role == EventRole::Disconnect ||
+                                role == EventRole::ToTeam;
   return leaveOrSwitchRow ? leaveOrSwitch(line) : suicide(line);
 }
 
@@ -300,7 +295,7 @@ std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
   bool announce = false;
   NamedPlayer departing = player;
   std::string departedName;
-  if (line.rowIndex == kDisconnectRow) {
+  if (line.role() == EventRole::Disconnect) {
     // The entry's texts go with it: its name is kept for the announcement.
     departedName = player.Name;
     departing.Name = departedName;
@@ -309,8 +304,8 @@ std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
                        number(players_.DaddlerCount()), "\x02)");
     announce = settings_.joinsdisc && !quiet;
   } else {
-    const bool toObserver = line.rowIndex == kObserverModeRow;
-    const int team = toObserver ? 0 : (line.rowIndex == kSwitchToTeam1Row ? 1 : 2);
+    const bool toObserver = line.role() == EventRole::ToObservers;
+    const int team = toObserver ? 0 : line.team();
     players_.moveToTeam(index, player.Name, teamCode(team));
     announcement = toObserver ? say(kBold, color, player.Name, tagEnd, line.message())
                               : say(kBold, color, player.Name, tagEnd,
@@ -338,7 +333,7 @@ std::string_view MatchEvents::cDrop(const EventLine& line) {
 
 std::string_view MatchEvents::teamJoin(const EventLine& line) {
   NamedPlayer player = players_.lookUp(line.text);
-  const int team = line.pattern()[13] - '0';
+  const int team = line.team();
   players_.addIfNew(player);
   players_.moveToTeam(player.index, player.Name, teamCode(team));
   if (!settings_.teamchanges) return {};
