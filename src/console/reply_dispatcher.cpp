@@ -14,7 +14,17 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kOwnEcho = "echo(\"+";
-constexpr std::size_t kOwnEchoAnchor = 5;  // its quote, rare in console text
+constexpr std::size_t kOwnEchoAnchor = kOwnEcho.find('"');  // its quote, rare in console text
+constexpr std::string_view kPayloadMarker = ": ";
+
+// The fields of the player list and statistics lines, each named by its marker.
+constexpr std::string_view kNameMarker = "name: ";
+constexpr std::string_view kTeamMarker = "team: ";
+constexpr std::string_view kClientMarker = "client: ";
+constexpr std::string_view kPlayerMarker = "player: ";
+constexpr std::string_view kStatusMarker = "status: ";
+constexpr std::string_view kStatsMarker = "stats: ";
+constexpr std::string_view kDataMarker = "data: ";
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != npos;
@@ -22,8 +32,8 @@ bool contains(std::string_view text, std::string_view part) {
 
 // A reply's values start after its first ": ".
 std::string_view payloadOf(std::string_view line) {
-  const std::size_t at = line.find(": ");
-  return at == npos ? std::string_view{} : line.substr(at + 2);
+  const std::size_t at = line.find(kPayloadMarker);
+  return at == npos ? std::string_view{} : line.substr(at + kPayloadMarker.size());
 }
 
 // The text up to the first ":" (all of it when there is none); the rest follows the ":".
@@ -88,11 +98,11 @@ bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
   }
   if (flags_.QueryingPlayers) {
     // A statistics line names its client too; it is told from a player line by its marker.
-    if (contains(line, "stats: ")) {
+    if (contains(line, kStatsMarker)) {
       statisticsLine(line);
       return true;
     }
-    if (contains(line, "client: ")) {
+    if (contains(line, kClientMarker)) {
       playerLine(line);
       return true;
     }
@@ -282,29 +292,30 @@ void ReplyDispatcher::hostMissionFileReply(std::string_view, std::string_view pa
 }
 
 void ReplyDispatcher::playerLine(std::string_view line) {
-  const auto name = fieldBetween(line, "name: ", "team: ");
-  const auto clientId = fieldBetween(line, "client: ", "player: ");
-  const std::size_t team = line.find("team: ");
-  const std::size_t status = line.find("status: ");
-  if (!name || !clientId || team == npos || team + 6 >= line.size() || status == npos ||
-      status + 8 > line.size() - 1) {
+  const auto name = fieldBetween(line, kNameMarker, kTeamMarker);
+  const auto clientId = fieldBetween(line, kClientMarker, kPlayerMarker);
+  const std::size_t team = line.find(kTeamMarker);
+  const std::size_t status = line.find(kStatusMarker);
+  if (!name || !clientId || team == npos || team + kTeamMarker.size() >= line.size() ||
+      status == npos || status + kStatusMarker.size() > line.size() - 1) {
     show("skipped player line: " + std::string(line));
     return;
   }
   matchlog::PlayerRecord record;
   record.Name = *name;
   record.ClientId = *clientId;
-  record.Status = line.substr(status + 8, line.size() - 1 - (status + 8));
+  const std::size_t statusStart = status + kStatusMarker.size();
+  record.Status = line.substr(statusStart, line.size() - 1 - statusStart);
   log_.players.DaddlerPosition(record, true);
-  const std::string teamCode(1, line[team + 6]);
+  const std::string teamCode(1, line[team + kTeamMarker.size()]);
   if (teamCode != "0" || record.Status == matchlog::kBot)
     log_.players.TeamChanged(record, teamCode);
   show("Player " + record.Name + " added");
 }
 
 void ReplyDispatcher::statisticsLine(std::string_view line) {
-  const auto clientId = fieldBetween(line, "client: ", "data: ");
-  const std::size_t data = line.find("data: ");
+  const auto clientId = fieldBetween(line, kClientMarker, kDataMarker);
+  const std::size_t data = line.find(kDataMarker);
   if (!clientId || data == npos) {
     show("skipped statistics line: " + std::string(line));
     return;
@@ -312,7 +323,7 @@ void ReplyDispatcher::statisticsLine(std::string_view line) {
   // The counters' values separated by ":", the last running to the end of the line.
   const std::size_t last = matchlog::kServerCounters.size() - 1;
   std::vector<std::string_view> values;
-  std::string_view rest = line.substr(data + 6);
+  std::string_view rest = line.substr(data + kDataMarker.size());
   while (values.size() < last) {
     const std::size_t colon = rest.find(':');
     if (colon == npos) break;

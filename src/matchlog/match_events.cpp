@@ -265,8 +265,8 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
 std::string_view MatchEvents::death(const EventLine& line) {
   // Leaving to the observers or the server and switching teams are deaths as well.
   const EventRole role = line.role();
-  const bool leaveOrSwitchRow = role == EventRole::ToObservers || role == EventRole::Disconnect ||
-                                role == EventRole::ToTeam;
+  const bool leaveOrSwitchRow =
+      role == EventRole::ToObservers || role == EventRole::Disconnect || role == EventRole::ToTeam;
   return leaveOrSwitchRow ? leaveOrSwitch(line) : suicide(line);
 }
 

@@ -110,8 +110,7 @@ TEST(EventTable, special_rows_carry_their_role) {
         break;
       case EventRole::ToTeam:
         ++toTeam;
-        EXPECT_TRUE(row.kind == EventKind::TeamJoin || row.kind == EventKind::Death)
-            << row.pattern;
+        EXPECT_TRUE(row.kind == EventKind::TeamJoin || row.kind == EventKind::Death) << row.pattern;
         EXPECT_TRUE(row.team == 1 || row.team == 2) << row.pattern;
         EXPECT_TRUE(row.pattern.ends_with(" team " + std::to_string(row.team))) << row.pattern;
         break;
