@@ -89,7 +89,7 @@ TEST(EventTable, rows_keep_their_order_and_kinds) {
 
 // The handlers that treat some rows of a kind apart know them by their role, not by where they
 // stand: each role is held by the rows whose text says so, and by no other.
-TEST(EventTable, special_rows_carry_their_role) {
+TEST(EventTable, rows_set_apart_carry_their_role) {
   int vehicleKills = 0, toObservers = 0, disconnects = 0, toTeam = 0;
   for (const EventRow& row : kEventRows) {
     switch (row.role) {
