@@ -14,7 +14,17 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kOwnEcho = "echo(\"+";
-constexpr std::size_t kOwnEchoAnchor = 5;  // its quote, rare in console text
+constexpr std::size_t kOwnEchoAnchor = kOwnEcho.find('"');  // its quote, rare in console text
+constexpr std::string_view kPayloadMarker = ": ";
+
+// The fields of the player list and statistics lines, each named by its marker.
+constexpr std::string_view kNameMarker = "name: ";
+constexpr std::string_view kTeamMarker = "team: ";
+constexpr std::string_view kClientMarker = "client: ";
+constexpr std::string_view kPlayerMarker = "player: ";
+constexpr std::string_view kStatusMarker = "status: ";
+constexpr std::string_view kStatsMarker = "stats: ";
+constexpr std::string_view kDataMarker = "data: ";
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != npos;
@@ -22,8 +32,8 @@ bool contains(std::string_view text, std::string_view part) {
 
 // A reply's values start after its first ": ".
 std::string_view payloadOf(std::string_view line) {
-  const std::size_t at = line.find(": ");
-  return at == npos ? std::string_view{} : line.substr(at + 2);
+  const std::size_t at = line.find(kPayloadMarker);
+  return at == npos ? std::string_view{} : line.substr(at + kPayloadMarker.size());
 }
 
 // The text up to the first ":" (all of it when there is none); the rest follows the ":".
@@ -88,11 +98,11 @@ bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
   }
   if (flags_.QueryingPlayers) {
     // A statistics line names its client too; it is told from a player line by its marker.
-    if (contains(line, "stats: ")) {
+    if (contains(line, kStatsMarker)) {
       statisticsLine(line);
       return true;
     }
-    if (contains(line, "client: ")) {
+    if (contains(line, kClientMarker)) {
       playerLine(line);
       return true;
     }
@@ -145,84 +155,94 @@ void ReplyDispatcher::connectedStep() {
   if (connectedStepReached) connectedStepReached();
 }
 
+// A tagged reply is taken by the first step whose tag the line holds. A reply's values may hold
+// another tag's text (a server name, say), so the steps are tried in this order.
+struct ReplyDispatcher::ReplyStep {
+  std::string_view tag;
+  void (ReplyDispatcher::*take)(std::string_view line, std::string_view payload);
+};
+
+const ReplyDispatcher::ReplyStep ReplyDispatcher::kReplySteps[] = {
+    {"+Mission+: ", &ReplyDispatcher::missionReply},
+    {"+TeamNames+: ", &ReplyDispatcher::teamNamesReply},
+    {"+Hostname+: ", &ReplyDispatcher::hostnameReply},
+    {"+Score+: ", &ReplyDispatcher::scoreReply},
+    {"+MaxPlayers+: ", &ReplyDispatcher::maxPlayersReply},
+    {"+TypeMissionCount+: ", &ReplyDispatcher::typeMissionCountReply},
+    {"+HostTypeName+: |", &ReplyDispatcher::hostTypeNameReply},
+    {"+enable_echo", &ReplyDispatcher::enableEchoReply},
+    {"+HostMissionFile+: |", &ReplyDispatcher::hostMissionFileReply},
+};
+
 bool ReplyDispatcher::reply(std::string_view line) {
   if (!requested(line, token_)) return false;
-  matchlog::ServerPicture& server = log_.server;
-  std::string_view rest = payloadOf(line);
-  const auto ignored = [&](std::string_view tag) {
-    show("ignored " + std::string(tag) + " reply: " + std::string(line));
-    return true;
-  };
-  if (contains(line, "+Mission+: ")) {
-    const std::string_view name = takeField(rest);
-    log_.events.MissionLoaded(name);
-    server.MissionType = rest;
-    show("current map: " + server.MissionName + " (" + server.MissionType + ")");
-    if (missionReported) missionReported();
-    return true;
-  }
-  if (contains(line, "+TeamNames+: ")) {
-    server.TeamNames[0] = takeField(rest);
-    server.TeamNames[1] = takeField(rest);
-    server.TeamNames[2] = rest;
-    show("TeamNames: " + server.TeamNames[0] + ", " + server.TeamNames[1] + ", " +
-         server.TeamNames[2]);
-    if (teamNamesChanged) teamNamesChanged();
-    return true;
-  }
-  if (contains(line, "+Hostname+: ")) {
-    server.ServerName = rest;
-    show("hostname: " + server.ServerName);
-    return true;
-  }
-  if (contains(line, "+Score+: ")) {
-    const auto team1 = platform::parseWholeNumber(takeField(rest));
-    const auto team2 = platform::parseWholeNumber(rest);
-    if (!team1 || !team2) return ignored("Score");
-    log_.match.TeamCapturePoints[1] = *team1;
-    log_.match.TeamCapturePoints[2] = *team2;
-    show("caps " + std::to_string(*team1) + ":" + std::to_string(*team2));
-    return true;
-  }
-  if (contains(line, "+MaxPlayers+: ")) {
-    server.MaxPlayers = rest;
-    show("maxplayers: " + server.MaxPlayers);
-    if (statusChanged) statusChanged();
-    return true;
-  }
-  if (contains(line, "+TypeMissionCount+: ")) {
-    const auto types = platform::parseWholeNumber(takeField(rest));
-    const auto missions = platform::parseWholeNumber(rest);
-    if (!types || !missions) return ignored("TypeMissionCount");
-    catalogue_.HostTypeCount = *types;
-    catalogue_.HostMissionCount = *missions;
-    const int queried = std::clamp(*types, 0, MissionCatalogue::kMaxTypes);
-    // With no types, no type reply would end the start-up: end it at once.
-    commands_.QueueRconCmd(queried > 0 ? hostTypeNameQuery(token_, queried)
-                                       : enableEchoQuery(token_));
-    show(std::to_string(*types) + " missiontypes identified.");
-    catalogue_.LabelMapCount = std::to_string(*missions) + " maps available";
-    show(std::to_string(*missions) + " maps available.");
-    return true;
-  }
-  if (contains(line, "+HostTypeName+: |")) {
-    hostTypeNames(rest);
-    return true;
-  }
-  if (contains(line, "+enable_echo")) {
-    flags_.EchoDisabled = false;
-    show("server variables loaded.");
-    show("");
-    return true;
-  }
-  if (contains(line, "+HostMissionFile+: |")) {
-    hostMissionFiles(rest);
-    return true;
+  for (const ReplyStep& step : kReplySteps) {
+    if (contains(line, step.tag)) {
+      (this->*step.take)(line, payloadOf(line));
+      return true;
+    }
   }
   return false;
 }
 
-void ReplyDispatcher::hostTypeNames(std::string_view payload) {
+void ReplyDispatcher::ignored(std::string_view tag, std::string_view line) {
+  show("ignored " + std::string(tag) + " reply: " + std::string(line));
+}
+
+void ReplyDispatcher::missionReply(std::string_view, std::string_view payload) {
+  const std::string_view name = takeField(payload);
+  log_.events.MissionLoaded(name);
+  log_.server.MissionType = payload;
+  show("current map: " + log_.server.MissionName + " (" + log_.server.MissionType + ")");
+  if (missionReported) missionReported();
+}
+
+void ReplyDispatcher::teamNamesReply(std::string_view, std::string_view payload) {
+  matchlog::ServerPicture& server = log_.server;
+  server.TeamNames[0] = takeField(payload);
+  server.TeamNames[1] = takeField(payload);
+  server.TeamNames[2] = payload;
+  show("TeamNames: " + server.TeamNames[0] + ", " + server.TeamNames[1] + ", " +
+       server.TeamNames[2]);
+  if (teamNamesChanged) teamNamesChanged();
+}
+
+void ReplyDispatcher::hostnameReply(std::string_view, std::string_view payload) {
+  log_.server.ServerName = payload;
+  show("hostname: " + log_.server.ServerName);
+}
+
+void ReplyDispatcher::scoreReply(std::string_view line, std::string_view payload) {
+  const auto team1 = platform::parseWholeNumber(takeField(payload));
+  const auto team2 = platform::parseWholeNumber(payload);
+  if (!team1 || !team2) return ignored("Score", line);
+  log_.match.TeamCapturePoints[1] = *team1;
+  log_.match.TeamCapturePoints[2] = *team2;
+  show("caps " + std::to_string(*team1) + ":" + std::to_string(*team2));
+}
+
+void ReplyDispatcher::maxPlayersReply(std::string_view, std::string_view payload) {
+  log_.server.MaxPlayers = payload;
+  show("maxplayers: " + log_.server.MaxPlayers);
+  if (statusChanged) statusChanged();
+}
+
+void ReplyDispatcher::typeMissionCountReply(std::string_view line, std::string_view payload) {
+  const auto types = platform::parseWholeNumber(takeField(payload));
+  const auto missions = platform::parseWholeNumber(payload);
+  if (!types || !missions) return ignored("TypeMissionCount", line);
+  catalogue_.HostTypeCount = *types;
+  catalogue_.HostMissionCount = *missions;
+  const int queried = std::clamp(*types, 0, MissionCatalogue::kMaxTypes);
+  // With no types, no type reply would end the start-up: end it at once.
+  commands_.QueueRconCmd(queried > 0 ? hostTypeNameQuery(token_, queried)
+                                     : enableEchoQuery(token_));
+  show(std::to_string(*types) + " missiontypes identified.");
+  catalogue_.LabelMapCount = std::to_string(*missions) + " maps available";
+  show(std::to_string(*missions) + " maps available.");
+}
+
+void ReplyDispatcher::hostTypeNameReply(std::string_view, std::string_view payload) {
   for (int type = 0;; ++type) {
     const std::size_t bar = payload.find('|');
     if (bar == npos) break;
@@ -243,7 +263,13 @@ void ReplyDispatcher::hostTypeNames(std::string_view payload) {
   commands_.QueueRconCmd(enableEchoQuery(token_));
 }
 
-void ReplyDispatcher::hostMissionFiles(std::string_view payload) {
+void ReplyDispatcher::enableEchoReply(std::string_view, std::string_view) {
+  flags_.EchoDisabled = false;
+  show("server variables loaded.");
+  show("");
+}
+
+void ReplyDispatcher::hostMissionFileReply(std::string_view, std::string_view payload) {
   std::optional<std::int32_t> lastType;
   for (;;) {
     const std::size_t bar = payload.find('|');
@@ -266,29 +292,30 @@ void ReplyDispatcher::hostMissionFiles(std::string_view payload) {
 }
 
 void ReplyDispatcher::playerLine(std::string_view line) {
-  const auto name = fieldBetween(line, "name: ", "team: ");
-  const auto clientId = fieldBetween(line, "client: ", "player: ");
-  const std::size_t team = line.find("team: ");
-  const std::size_t status = line.find("status: ");
-  if (!name || !clientId || team == npos || team + 6 >= line.size() || status == npos ||
-      status + 8 > line.size() - 1) {
+  const auto name = fieldBetween(line, kNameMarker, kTeamMarker);
+  const auto clientId = fieldBetween(line, kClientMarker, kPlayerMarker);
+  const std::size_t team = line.find(kTeamMarker);
+  const std::size_t status = line.find(kStatusMarker);
+  if (!name || !clientId || team == npos || team + kTeamMarker.size() >= line.size() ||
+      status == npos || status + kStatusMarker.size() > line.size() - 1) {
     show("skipped player line: " + std::string(line));
     return;
   }
   matchlog::PlayerRecord record;
   record.Name = *name;
   record.ClientId = *clientId;
-  record.Status = line.substr(status + 8, line.size() - 1 - (status + 8));
+  const std::size_t statusStart = status + kStatusMarker.size();
+  record.Status = line.substr(statusStart, line.size() - 1 - statusStart);
   log_.players.DaddlerPosition(record, true);
-  const std::string teamCode(1, line[team + 6]);
+  const std::string teamCode(1, line[team + kTeamMarker.size()]);
   if (teamCode != "0" || record.Status == matchlog::kBot)
     log_.players.TeamChanged(record, teamCode);
   show("Player " + record.Name + " added");
 }
 
 void ReplyDispatcher::statisticsLine(std::string_view line) {
-  const auto clientId = fieldBetween(line, "client: ", "data: ");
-  const std::size_t data = line.find("data: ");
+  const auto clientId = fieldBetween(line, kClientMarker, kDataMarker);
+  const std::size_t data = line.find(kDataMarker);
   if (!clientId || data == npos) {
     show("skipped statistics line: " + std::string(line));
     return;
@@ -296,7 +323,7 @@ void ReplyDispatcher::statisticsLine(std::string_view line) {
   // The counters' values separated by ":", the last running to the end of the line.
   const std::size_t last = matchlog::kServerCounters.size() - 1;
   std::vector<std::string_view> values;
-  std::string_view rest = line.substr(data + 6);
+  std::string_view rest = line.substr(data + kDataMarker.size());
   while (values.size() < last) {
     const std::size_t colon = rest.find(':');
     if (colon == npos) break;

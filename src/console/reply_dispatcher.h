@@ -51,13 +51,24 @@ class ReplyDispatcher final : public LineHandler {
   // Steps of one line, each true when it took the line.
   bool login(std::string_view line);
   bool reply(std::string_view line);
+  // The replies to the tagged queries, each taken by its own step; the table is in the .cpp.
+  struct ReplyStep;
+  static const ReplyStep kReplySteps[];
+  void missionReply(std::string_view line, std::string_view payload);
+  void teamNamesReply(std::string_view line, std::string_view payload);
+  void hostnameReply(std::string_view line, std::string_view payload);
+  void scoreReply(std::string_view line, std::string_view payload);
+  void maxPlayersReply(std::string_view line, std::string_view payload);
+  void typeMissionCountReply(std::string_view line, std::string_view payload);
+  void hostTypeNameReply(std::string_view line, std::string_view payload);
+  void enableEchoReply(std::string_view line, std::string_view payload);
+  void hostMissionFileReply(std::string_view line, std::string_view payload);
+  void ignored(std::string_view tag, std::string_view line);
   bool refusal(std::string_view line);
   void refuse();
   void connectedStep();
   void playerLine(std::string_view line);
   void statisticsLine(std::string_view line);
-  void hostTypeNames(std::string_view payload);
-  void hostMissionFiles(std::string_view payload);
   void show(std::string text) { display_.addLine(text); }
 
   SessionFlags& flags_;

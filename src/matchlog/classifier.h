@@ -16,6 +16,8 @@ struct EventLine {
   const EventRow& row() const { return kEventRows[rowIndex]; }
   std::string_view pattern() const { return row().pattern; }
   std::string_view message() const { return row().message; }
+  EventRole role() const { return row().role; }
+  int team() const { return row().team; }
 };
 
 // One handler per event kind; each returns the announcement, or the empty text for none. The

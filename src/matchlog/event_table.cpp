@@ -16,6 +16,7 @@
 namespace matchlog {
 
 using K = EventKind;
+using R = EventRole;
 
 // clang-format off
 const std::array<EventRow, kEventRowCount> kEventRows = {{
@@ -23,7 +24,7 @@ const std::array<EventRow, kEventRowCount> kEventRows = {{
     {" say_team: ", "says to his team", K::TeamChatter},
     {" say_canned_all: ", "speaks", K::Chatter},
     {" say_canned_team: ", "speaks to his team", K::TeamChatter},
-    {" observer mode", "changed to observer mode", K::Death},
+    {" observer mode", "changed to observer mode", K::Death, R::ToObservers},
     {" killed by  (pl /cl 0) using default", "", K::Nothing},
     {" dropped flag", "", K::Nothing},
     {" took flag", "", K::Nothing},
@@ -40,7 +41,7 @@ const std::array<EventRow, kEventRowCount> kEventRows = {{
     {" killed by a nearby explosion.", "didn't survive the nearby explosion", K::EnvKill},
     {" killed by vehicle spawn", "was n00b-killed for blocking the vehicle spawn", K::EnvKill},
     {" auto-turret-killed", "was killed by a teammate's turret", K::EnvKill},
-    {" killed by a vehicle controlled by ", "", K::Kill},
+    {" killed by a vehicle controlled by ", "", K::Kill, R::VehicleKill},
     {" teamkilled by ", " killed his teammate ", K::TeamKill},
     {" turret-teamkilled by ", " turret-killed his teammate ", K::TeamKill},
     {" destroyed an enemy generator", "gendestroy", K::Generator},
@@ -66,14 +67,14 @@ const std::array<EventRow, kEventRowCount> kEventRows = {{
     {" returned team 2 flag", "returned \x02\x03" "0,04%s's flag\x02\x03", K::FlagReturned},
     {" team 1 flag returned (timeout)", "\x02\x03" "0,02%s's flag\x02\x03 was returned", K::FlagReturned},
     {" team 2 flag returned (timeout)", "\x02\x03" "0,04%s's flag\x02\x03 was returned", K::FlagReturned},
-    {") dropped", "disconnected", K::Death},
+    {") dropped", "disconnected", K::Death, R::Disconnect},
     {" selfkilled with turret", "suicide", K::Death},
     {") killed self ", "suicide", K::Death},
     {" committed suicide (CTRL-K)", "suicide", K::Death},
-    {" joined team 1", "\x03" "0,02%s", K::TeamJoin},
-    {" joined team 2", "\x03" "0,04%s", K::TeamJoin},
-    {") switched to team 1", "changed to \x02\x03" "0,02%s\x02\x03", K::Death},
-    {") switched to team 2", "changed to \x02\x03" "0,04%s\x02\x03", K::Death},
+    {" joined team 1", "\x03" "0,02%s", K::TeamJoin, R::ToTeam, 1},
+    {" joined team 2", "\x03" "0,04%s", K::TeamJoin, R::ToTeam, 2},
+    {") switched to team 1", "changed to \x02\x03" "0,02%s\x02\x03", K::Death, R::ToTeam, 1},
+    {") switched to team 2", "changed to \x02\x03" "0,04%s\x02\x03", K::Death, R::ToTeam, 2},
 }};
 // clang-format on
 

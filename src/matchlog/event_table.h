@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace matchlog {
@@ -39,10 +40,21 @@ enum class EventKind {
 // The kind's name as the table spells it ("chatter", "env_kill", ...).
 std::string_view kindName(EventKind kind);
 
+// What sets a row apart from the others of its kind, for the handlers that treat it apart.
+enum class EventRole : std::uint8_t {
+  Plain,
+  VehicleKill,  // a "kill" whose killer is the vehicle's driver
+  ToObservers,  // a "death": the player leaves to the observers
+  Disconnect,   // a "death": the player leaves the server
+  ToTeam,       // a "teamjoin" or a "death": the player goes to the row's team
+};
+
 struct EventRow {
   std::string_view pattern;
   std::string_view message;  // empty where the row has none
   EventKind kind;
+  EventRole role = EventRole::Plain;
+  std::int8_t team = 0;  // the team of a ToTeam row
 };
 
 inline constexpr int kEventRowCount = 55;

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
+constexpr std::string_view kConnectMarker = "CADD: ";
+constexpr std::string_view kDropMarker = "CDROP: ";
+constexpr std::string_view kAddressMarker = "IP:";
+
 // Characters from the 0-based position `from` up to the first `end`; empty when the end
 // marker is missing or comes first.
 std::string_view cutBetween(std::string_view text, std::size_t from, std::size_t end) {
@@ -55,10 +59,10 @@ PlayerRecord connectReference(std::string_view text) {
   PlayerRecord client;
   client.Name = kUnassigned;
   // The id stands between "CADD: " at the line's start and " IP:".
-  client.ClientId = cutBetween(text, 6, text.find(" IP:"));
-  if (text.find("CADD: ") != npos) {
-    if (const std::size_t ip = text.find("IP:"); ip != npos) {
-      const std::string_view rest = text.substr(ip + 3);
+  client.ClientId = cutBetween(text, kConnectMarker.size(), text.find(" IP:"));
+  if (text.find(kConnectMarker) != npos) {
+    if (const std::size_t ip = text.find(kAddressMarker); ip != npos) {
+      const std::string_view rest = text.substr(ip + kAddressMarker.size());
       client.IP = rest.substr(0, rest.find(':'));
     }
   }
@@ -70,7 +74,7 @@ PlayerRecord dropReference(std::string_view text) {
   client.Name = kDisconnect;
   std::size_t end = text.find(" IP:");
   if (end == npos) end = text.find(" IPX:");
-  client.ClientId = cutBetween(text, 7, end);
+  client.ClientId = cutBetween(text, kDropMarker.size(), end);  // "CDROP: " at the line's start
   return client;
 }
 
@@ -132,14 +136,16 @@ std::string_view chatText(std::string_view text, std::string_view pattern) {
 }
 
 std::string_view textAfterColon(std::string_view text) {
-  const std::size_t at = text.find(": ");
-  return at == std::string_view::npos ? std::string_view{} : text.substr(at + 2);
+  constexpr std::string_view kColon = ": ";
+  const std::size_t at = text.find(kColon);
+  return at == std::string_view::npos ? std::string_view{} : text.substr(at + kColon.size());
 }
 
 FilledMessage fillMessage(std::string_view message, std::string_view value) {
-  const std::size_t at = message.find("%s");
+  constexpr std::string_view kBlank = "%s";
+  const std::size_t at = message.find(kBlank);
   if (at == std::string_view::npos) return {message, {}, {}};
-  return {message.substr(0, at), value, message.substr(at + 2)};
+  return {message.substr(0, at), value, message.substr(at + kBlank.size())};
 }
 
 NumberText::NumberText(std::int32_t value)

@@ -8,19 +8,10 @@
 namespace matchlog {
 namespace {
 
-constexpr std::string_view kBold = "\x02";
-constexpr std::string_view kBlueBold =
-    "\x02\x03"
-    "0,02";
-constexpr std::string_view kRedBold =
-    "\x02\x03"
-    "0,04";
-
-// Rows of the event table whose handling differs within a kind.
-constexpr int kObserverModeRow = 4;
-constexpr int kVehicleKillRow = 21;
-constexpr int kDisconnectRow = 47;
-constexpr int kSwitchToTeam1Row = 53;
+// The IRC formatting that announcements are written with, named as the tests spell it: {B}
+// switches bold on and off, {C} with two colour numbers starts a colour and alone ends it.
+constexpr char kBold[] = "\x02";
+constexpr char kColourEnd[] = "\x03";
 
 NumberText number(std::int32_t value) {
   return NumberText(value);
@@ -28,6 +19,11 @@ NumberText number(std::int32_t value) {
 
 std::string_view teamCode(int team) {
   return team == 1 ? kBlueTeam : team == 2 ? kRedTeam : kObserverTeam;
+}
+
+// The colour "{C}0,02" of team 1 or "{C}0,04" of team 2, its players' and its flag's.
+std::string_view teamColour(int team) {
+  return TeamColor(teamCode(team));
 }
 
 std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
@@ -47,7 +43,7 @@ void writeStatisticsLine(std::string& line, std::string_view colour, const Daddl
     line += '|';
     appendRightAligned(line, NumberText(column.of(e)), 3);
   }
-  line += "|\x03";
+  appendParts(line, "|", kColourEnd);
   std::replace(line.begin(), line.end(), ' ', '_');
 }
 
@@ -125,15 +121,15 @@ std::string_view MatchEvents::CarrierDropped(const NamedPlayer& player, std::str
     timers_.TimerRedFlag->start();
     match_.RedFlagCarrier.clear();
     match_.RedFlagDropper = player.Name;
-    return sayBefore(kBlueBold, player.Name, "\x02\x03 has dropped ", kRedBold, teamName(2),
-                     "'s flag\x02\x03. ");
+    return sayBefore(kBold, teamColour(1), player.Name, kBold, kColourEnd, " has dropped ", kBold,
+                     teamColour(2), teamName(2), "'s flag", kBold, kColourEnd, ". ");
   }
   if (!match_.BlueFlagCarrier.empty() && match_.BlueFlagCarrier == player.ClientId) {
     timers_.TimerBlueFlag->start();
     match_.BlueFlagCarrier.clear();
     match_.BlueFlagDropper = player.Name;
-    return sayBefore(kRedBold, player.Name, "\x02\x03 has dropped ", kBlueBold, teamName(1),
-                     "'s flag\x02\x03. ");
+    return sayBefore(kBold, teamColour(2), player.Name, kBold, kColourEnd, " has dropped ", kBold,
+                     teamColour(1), teamName(1), "'s flag", kBold, kColourEnd, ". ");
   }
   return {};
 }
@@ -148,16 +144,10 @@ void MatchEvents::BuildFinalScore() {
     if (written == lines.size()) lines.emplace_back();
     return lines[written++];
   };
-  nextLine().assign(
-      joinParts("\x02"
-                "Final Score ",
-                server_.MissionName, " (", server_.MissionType,
-                ")\x02: \x03"
-                "0,02",
-                teamName(1), "\x03 \x02", number(match_.teamScore(1)),
-                "\x02 - \x03"
-                "0,04",
-                teamName(2), "\x03 \x02", number(match_.teamScore(2)), "\x02"));
+  assignParts(nextLine(), kBold, "Final Score ", server_.MissionName, " (", server_.MissionType,
+              ")", kBold, ": ", teamColour(1), teamName(1), kColourEnd, " ", kBold,
+              number(match_.teamScore(1)), kBold, " - ", teamColour(2), teamName(2), kColourEnd,
+              " ", kBold, number(match_.teamScore(2)), kBold);
 
   if (players_.DaddlerCount() > 0) {
     constexpr std::string_view separator =
@@ -172,7 +162,7 @@ void MatchEvents::BuildFinalScore() {
     for (const StatisticsColumn& column : kStatisticsColumns) {
       appendParts(header, "|", column.tableCaption);
     }
-    header += "|\x03";
+    appendParts(header, "|", kColourEnd);
     players_.SortDaddlers();
     const auto linesOf = [&](auto inTeam, std::string_view colour) {
       for (int index = 1; index <= players_.DaddlerCount(); ++index) {
@@ -214,7 +204,7 @@ std::string_view MatchEvents::kill(const EventLine& line) {
   NamedPlayer killer;
   PlayerRecord driver;
   std::string_view weapon;
-  if (line.rowIndex == kVehicleKillRow) {
+  if (line.role() == EventRole::VehicleKill) {
     // The driver is known by the text after "controlled by" and named as the table names it.
     driver = vehicleDriverReference(line.text);
     killer = players_.named(players_.DaddlerPosition(driver, true), driver.ClientId);
@@ -226,10 +216,10 @@ std::string_view MatchEvents::kill(const EventLine& line) {
   players_.addIfNew(victim);
   const Duel d = duel(killer.index, &DaddlerType::Kills, victim.index);
   const std::string_view announcement =
-      say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " K:\x02",
-          number(players_.entry(killer.index).Kills), "\x02) killed \x02", d.victimColor,
-          victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-          number(players_.entry(victim.index).Deaths), "\x02) with ", weaponPhrase(weapon));
+      say(kBold, d.killerColor, killer.Name, kBold, kColourEnd, " (", d.killerScore, " K:", kBold,
+          number(players_.entry(killer.index).Kills), kBold, ") killed ", kBold, d.victimColor,
+          victim.Name, kBold, kColourEnd, " (", d.victimScore, " D:", kBold,
+          number(players_.entry(victim.index).Deaths), kBold, ") with ", weaponPhrase(weapon));
   return deathResult(victim, announcement, settings_.enemykills);
 }
 
@@ -237,10 +227,10 @@ std::string_view MatchEvents::teamKill(const EventLine& line) {
   const auto [victim, killer] = victimAndKiller(line.text, teamKillerText(line.text));
   const Duel d = duel(killer.index, &DaddlerType::TeamKillCount, victim.index);
   const std::string_view announcement =
-      say(kBold, d.killerColor, killer.Name, "\x03\x02 (", d.killerScore, " TK:\x02",
-          number(players_.entry(killer.index).TeamKillCount), "\x02)", line.message(), kBold,
-          d.victimColor, victim.Name, "\x03\x02 (", d.victimScore, " D:\x02",
-          number(players_.entry(victim.index).Deaths), "\x02)");
+      say(kBold, d.killerColor, killer.Name, kColourEnd, kBold, " (", d.killerScore, " TK:", kBold,
+          number(players_.entry(killer.index).TeamKillCount), kBold, ")", line.message(), kBold,
+          d.victimColor, victim.Name, kColourEnd, kBold, " (", d.victimScore, " D:", kBold,
+          number(players_.entry(victim.index).Deaths), kBold, ")");
   return deathResult(victim, announcement, settings_.teamkills);
 }
 
@@ -248,10 +238,10 @@ std::string_view MatchEvents::turretKill(const EventLine& line) {
   const auto [victim, killer] = victimAndKiller(line.text, turretKillerText(line.text));
   const Duel d = duel(killer.index, &DaddlerType::TurretKills, victim.index);
   const std::string_view announcement =
-      say(kBold, d.killerColor, killer.Name, "\x02\x03 (", d.killerScore, " TU:\x02",
-          number(players_.entry(killer.index).TurretKills), "\x02) killed \x02", d.victimColor,
-          victim.Name, "\x02\x03 (", d.victimScore, " D:\x02",
-          number(players_.entry(victim.index).Deaths), "\x02) ", line.message());
+      say(kBold, d.killerColor, killer.Name, kBold, kColourEnd, " (", d.killerScore, " TU:", kBold,
+          number(players_.entry(killer.index).TurretKills), kBold, ") killed ", kBold,
+          d.victimColor, victim.Name, kBold, kColourEnd, " (", d.victimScore, " D:", kBold,
+          number(players_.entry(victim.index).Deaths), kBold, ") ", line.message());
   return deathResult(victim, announcement, settings_.envkills);
 }
 
@@ -263,15 +253,16 @@ std::string_view MatchEvents::envKill(const EventLine& line) {
   const ScoreText score = players_.UpdateScore(index);
   players_.EntryChanged(index);
   const std::string_view announcement =
-      say(kBold, color, player.Name, "\x02\x03 (", score, " D:\x02",
-          number(players_.entry(index).Deaths), "\x02) ", line.message());
+      say(kBold, color, player.Name, kBold, kColourEnd, " (", score, " D:", kBold,
+          number(players_.entry(index).Deaths), kBold, ") ", line.message());
   return deathResult(player, announcement, settings_.envkills);
 }
 
 std::string_view MatchEvents::death(const EventLine& line) {
-  const int row = line.rowIndex;
-  const bool leaveOrSwitchRow = row == kObserverModeRow || row == kDisconnectRow ||
-                                row == kSwitchToTeam1Row || row == kSwitchToTeam1Row + 1;
+  // Leaving to the observers or the server and switching teams are deaths as well.
+  const EventRole role = line.role();
+  const bool leaveOrSwitchRow =
+      role == EventRole::ToObservers || role == EventRole::Disconnect || role == EventRole::ToTeam;
   return leaveOrSwitchRow ? leaveOrSwitch(line) : suicide(line);
 }
 
@@ -283,8 +274,9 @@ std::string_view MatchEvents::suicide(const EventLine& line) {
   const ScoreText score = players_.UpdateScore(index);
   players_.EntryChanged(index);
   const std::string_view announcement =
-      say(kBold, color, player.Name, "\x03\x02 (", score, " SK:\x02",
-          number(players_.entry(index).Suicides), "\x02) suicides with ", suicideMeans(line.text));
+      say(kBold, color, player.Name, kColourEnd, kBold, " (", score, " SK:", kBold,
+          number(players_.entry(index).Suicides), kBold, ") suicides with ",
+          suicideMeans(line.text));
   return deathResult(player, announcement, settings_.selfkills);
 }
 
@@ -294,26 +286,26 @@ std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
   const NamedPlayer player = findOrAdd(line.text);
   const int index = player.index;
   const std::string_view color = TeamColor(players_.entry(index).Team);  // the team being left
-  const std::string_view tagEnd = "\x03\x02 ";
   const bool quiet = timers_.OutputStatString->isRunning();
   std::string_view announcement;
   bool announce = false;
   NamedPlayer departing = player;
   std::string departedName;
-  if (line.rowIndex == kDisconnectRow) {
+  if (line.role() == EventRole::Disconnect) {
     // The entry's texts go with it: its name is kept for the announcement.
     departedName = player.Name;
     departing.Name = departedName;
     players_.dropEntry(index);
-    announcement = say(kBold, color, departing.Name, tagEnd, line.message(), " (P:\x02",
-                       number(players_.DaddlerCount()), "\x02)");
+    announcement = say(kBold, color, departing.Name, kColourEnd, kBold, " ", line.message(),
+                       " (P:", kBold, number(players_.DaddlerCount()), kBold, ")");
     announce = settings_.joinsdisc && !quiet;
   } else {
-    const bool toObserver = line.rowIndex == kObserverModeRow;
-    const int team = toObserver ? 0 : (line.rowIndex == kSwitchToTeam1Row ? 1 : 2);
+    const bool toObserver = line.role() == EventRole::ToObservers;
+    const int team = toObserver ? 0 : line.team();
     players_.moveToTeam(index, player.Name, teamCode(team));
-    announcement = toObserver ? say(kBold, color, player.Name, tagEnd, line.message())
-                              : say(kBold, color, player.Name, tagEnd,
+    announcement = toObserver ? say(kBold, color, player.Name, kColourEnd, kBold, " ",
+                                    line.message())
+                              : say(kBold, color, player.Name, kColourEnd, kBold, " ",
                                     fillMessage(line.message(), teamName(team)));
     announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
   }
@@ -324,11 +316,8 @@ std::string_view MatchEvents::gameEntered(const EventLine& line) {
   const PlayerRecord client = connectReference(line.text);
   players_.DaddlerPosition(client, true);
   if (!settings_.joinsdisc) return {};
-  return say(
-      "\x02"
-      "Client ",
-      client.ClientId, "\x02 ", line.message(), " (P:\x02", number(players_.DaddlerCount()),
-      "\x02)");
+  return say(kBold, "Client ", client.ClientId, kBold, " ", line.message(), " (P:", kBold,
+             number(players_.DaddlerCount()), kBold, ")");
 }
 
 std::string_view MatchEvents::cDrop(const EventLine& line) {
@@ -338,12 +327,13 @@ std::string_view MatchEvents::cDrop(const EventLine& line) {
 
 std::string_view MatchEvents::teamJoin(const EventLine& line) {
   NamedPlayer player = players_.lookUp(line.text);
-  const int team = line.pattern()[13] - '0';
+  const int team = line.team();
   players_.addIfNew(player);
   players_.moveToTeam(player.index, player.Name, teamCode(team));
   if (!settings_.teamchanges) return {};
-  return say(kBold, player.Name, "\x02 joined \x02", fillMessage(line.message(), teamName(team)),
-             "\x03\x02", " (P:\x02", number(players_.DaddlerCount()), "\x02)");
+  return say(kBold, player.Name, kBold, " joined ", kBold,
+             fillMessage(line.message(), teamName(team)), kColourEnd, kBold, " (P:", kBold,
+             number(players_.DaddlerCount()), kBold, ")");
 }
 
 std::string_view MatchEvents::chat(const EventLine& line, bool team) {
@@ -361,7 +351,8 @@ std::string_view MatchEvents::chat(const EventLine& line, bool team) {
   }
   if (!announce) return {};
   const std::string_view announcement =
-      say(kBold, color, player.Name, "\x02\x03 ", line.message(), "\x02:\x02 ", said);
+      say(kBold, color, player.Name, kBold, kColourEnd, " ", line.message(), kBold, ":", kBold, " ",
+          said);
   const bool repeated = announcement == match_.LastChat;
   match_.LastChat = announcement;
   return repeated ? std::string_view() : announcement;
@@ -391,7 +382,7 @@ std::string_view MatchEvents::taken(const EventLine& line, bool redFlag) {
   if (player.Name == taker && guard.isRunning()) return {};
   std::string_view result;
   if (settings_.flagmessages) {
-    result = say(redFlag ? kBlueBold : kRedBold, player.Name, "\x03\x02 has taken ",
+    result = say(kBold, teamColour(redFlag ? 1 : 2), player.Name, kColourEnd, kBold, " has taken ",
                  fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   taker = player.Name;
@@ -415,8 +406,8 @@ std::string_view MatchEvents::dropped(const EventLine& line, bool redFlag) {
   if (player.Name == dropper && guard.isRunning()) return {};
   std::string_view result;
   if (settings_.flagmessages) {
-    result = say(redFlag ? kBlueBold : kRedBold, player.Name, "\x03\x02 has dropped ",
-                 fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
+    result = say(kBold, teamColour(redFlag ? 1 : 2), player.Name, kColourEnd, kBold,
+                 " has dropped ", fillMessage(line.message(), teamName(redFlag ? 2 : 1)));
   }
   dropper = player.Name;
   guard.start();
@@ -450,14 +441,12 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   (redFlag ? timers_.TimerRedFlag : timers_.TimerBlueFlag)->stop();
   match_.ScoreChanged = true;
   const std::int32_t captures = players_.entry(index).Captures;
-  const std::string times = captures >= 2 ? joinParts("\x02", number(captures), "\x02 times.")
-                                          : std::string(
-                                                "for the \x02"
-                                                "first\x02 time.");
+  const std::string times = captures >= 2 ? joinParts(kBold, number(captures), kBold, " times.")
+                                          : joinParts("for the ", kBold, "first", kBold, " time.");
   if (settings_.sounds) {
     sounds_.fill(1, redFlag ? "tfc_blue_captured.wav" : "tfc_red_captured.wav", 500);
   }
-  return say(redFlag ? kBlueBold : kRedBold, player.Name, "\x02\x03 ",
+  return say(kBold, teamColour(team), player.Name, kBold, kColourEnd, " ",
              fillMessage(line.message(), teamName(redFlag ? 2 : 1)), ". He captured ", times);
 }
 
@@ -482,8 +471,8 @@ std::string_view MatchEvents::flagReturned(const EventLine& line) {
   const NumberText returns = number(players_.entry(index).FlagReturns);
   players_.EntryChanged(index);
   if (!settings_.flagmessages) return {};
-  return say(kBold, TeamColor(players_.entry(index).Team), player.Name, "\x02\x03 (", score,
-             " FR:\x02", returns, "\x02) ", filled);
+  return say(kBold, TeamColor(players_.entry(index).Team), player.Name, kBold, kColourEnd, " (",
+             score, " FR:", kBold, returns, kBold, ") ", filled);
 }
 
 std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerType::*counter,
@@ -496,23 +485,22 @@ std::string_view MatchEvents::bonus(const EventLine& line, std::int32_t DaddlerT
   const ScoreText score = players_.UpdateScore(index);
   players_.EntryChanged(index);
   if (!announce) return {};
-  return say(kBold, color, player.Name, "\x02\x03 (", score, label,
-             number(players_.entry(index).*counter), closing);
+  return say(kBold, color, player.Name, kBold, kColourEnd, " (", score, label, kBold,
+             number(players_.entry(index).*counter), kBold, closing);
 }
 
 std::string_view MatchEvents::flagDefend(const EventLine& line) {
-  return bonus(line, &DaddlerType::FlagDefends, " FD:\x02", "\x02) defends the flag",
+  return bonus(line, &DaddlerType::FlagDefends, " FD:", ") defends the flag",
                settings_.flagmessages);
 }
 
 std::string_view MatchEvents::escortAssist(const EventLine& line) {
-  return bonus(line, &DaddlerType::EscortAssists, " EA:\x02",
-               "\x02) receives a bonus for protecting the flag carrier", settings_.flagmessages);
+  return bonus(line, &DaddlerType::EscortAssists, " EA:",
+               ") receives a bonus for protecting the flag carrier", settings_.flagmessages);
 }
 
 std::string_view MatchEvents::carrierKill(const EventLine& line) {
-  return bonus(line, &DaddlerType::CarrierKills, " CK:\x02", "\x02) killed the enemy flag carrier",
-               true);
+  return bonus(line, &DaddlerType::CarrierKills, " CK:", ") killed the enemy flag carrier", true);
 }
 
 std::string_view MatchEvents::flagTouch(const EventLine& line) {
@@ -534,21 +522,21 @@ std::string_view MatchEvents::generator(const EventLine& line) {
   const bool destroyed = line.message() == "gendestroy";
   const bool repaired = line.message() == "genrepair";
   std::int32_t* counter = destroyed ? &e.GenDestroys : repaired ? &e.GenRepairs : &e.GenDefends;
-  const std::string_view label = destroyed ? "GK:\x02" : repaired ? "GR:\x02" : "GD:\x02";
+  const std::string_view label = destroyed ? "GK:" : repaired ? "GR:" : "GD:";
   increment(*counter);
   const NumberText value = number(*counter);
   const ScoreText score = players_.UpdateScore(index);
   players_.EntryChanged(index);
   if (!settings_.generator) return {};
-  return say(kBold, color, player.Name, "\x02\x03 (", score, " ", label, value, "\x02)",
-             line.pattern());
+  return say(kBold, color, player.Name, kBold, kColourEnd, " (", score, " ", label, kBold, value,
+             kBold, ")", line.pattern());
 }
 
 std::string_view MatchEvents::matchStart(const EventLine&) {
   match_.MatchMinutes = 0;
   timers_.Min->setInterval(60000);
   timers_.Min->start();
-  return "\x02Match started.\x02";
+  return say(kBold, "Match started.", kBold);
 }
 
 std::string_view MatchEvents::matchEnd(const EventLine&) {

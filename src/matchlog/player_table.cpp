@@ -60,6 +60,10 @@ std::string_view TeamColor(std::string_view team) {
 
 PlayerMention cutPlayerMention(std::string_view text) {
   constexpr std::size_t npos = std::string_view::npos;
+  constexpr std::string_view kPlayerMarker = "(pl ";
+  constexpr std::string_view kClientMarker = "(cl ";
+  constexpr std::string_view kSpacedClientMarker = " (cl ";
+  constexpr std::string_view kClientAfterPlayer = "/cl ";  // "(pl 3/cl 14)"
   // One pass over the parentheses finds the markers: the first "(pl " and whether any stands
   // after a space, else the first "(cl " and the first " (cl ".
   std::size_t firstPl = npos;
@@ -70,12 +74,12 @@ PlayerMention cutPlayerMention(std::string_view text) {
     const void* open = std::memchr(text.data() + at, '(', text.size() - at);
     if (!open) break;
     at = static_cast<const char*>(open) - text.data();
-    const std::string_view marker = text.substr(at + 1, 3);
+    const std::string_view marker = text.substr(at, kPlayerMarker.size());
     const bool afterSpace = at > 0 && text[at - 1] == ' ';
-    if (marker == "pl ") {
+    if (marker == kPlayerMarker) {
       if (firstPl == npos) firstPl = at;
       spacedPl = afterSpace;
-    } else if (marker == "cl ") {
+    } else if (marker == kClientMarker) {
       if (firstCl == npos) firstCl = at;
       if (spacedCl == npos && afterSpace) spacedCl = at - 1;
     }
@@ -92,11 +96,12 @@ PlayerMention cutPlayerMention(std::string_view text) {
   // The client id follows the marker's end, up to ")"; a missing marker leaves no id.
   std::size_t idStart = npos;
   if (spacedPl) {
-    if (const std::size_t slash = lookup::findAnchored(text, "/cl ", 0); slash != npos) {
-      idStart = slash + 4;
+    if (const std::size_t slash = lookup::findAnchored(text, kClientAfterPlayer, 0);
+        slash != npos) {
+      idStart = slash + kClientAfterPlayer.size();
     }
   } else if (spacedCl != npos) {
-    idStart = spacedCl + 5;
+    idStart = spacedCl + kSpacedClientMarker.size();
   }
 
   if (name.empty()) return {kZombiePlayer, {}};

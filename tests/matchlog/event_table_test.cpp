@@ -87,6 +87,49 @@ TEST(EventTable, rows_keep_their_order_and_kinds) {
   for (const EventRow& row : kEventRows) EXPECT_NE(row.pattern.find(' '), std::string_view::npos);
 }
 
+// The handlers that treat some rows of a kind apart know them by their role, not by where they
+// stand: each role is held by the rows whose text says so, and by no other.
+TEST(EventTable, rows_set_apart_carry_their_role) {
+  int vehicleKills = 0, toObservers = 0, disconnects = 0, toTeam = 0;
+  for (const EventRow& row : kEventRows) {
+    switch (row.role) {
+      case EventRole::VehicleKill:
+        ++vehicleKills;
+        EXPECT_EQ(row.kind, EventKind::Kill);
+        EXPECT_NE(row.pattern.find(" vehicle controlled by "), std::string_view::npos);
+        break;
+      case EventRole::ToObservers:
+        ++toObservers;
+        EXPECT_EQ(row.kind, EventKind::Death);
+        EXPECT_EQ(row.pattern, " observer mode");
+        break;
+      case EventRole::Disconnect:
+        ++disconnects;
+        EXPECT_EQ(row.kind, EventKind::Death);
+        EXPECT_EQ(row.pattern, ") dropped");
+        break;
+      case EventRole::ToTeam:
+        ++toTeam;
+        EXPECT_TRUE(row.kind == EventKind::TeamJoin || row.kind == EventKind::Death) << row.pattern;
+        EXPECT_TRUE(row.team == 1 || row.team == 2) << row.pattern;
+        EXPECT_TRUE(row.pattern.ends_with(" team " + std::to_string(row.team))) << row.pattern;
+        break;
+      case EventRole::Plain:
+        EXPECT_EQ(row.team, 0) << row.pattern;
+        EXPECT_NE(row.kind, EventKind::TeamJoin) << row.pattern;
+        // A death of no other role is a suicide.
+        if (row.kind == EventKind::Death) {
+          EXPECT_EQ(row.message, "suicide") << row.pattern;
+        }
+        break;
+    }
+  }
+  EXPECT_EQ(vehicleKills, 1);
+  EXPECT_EQ(toObservers, 1);
+  EXPECT_EQ(disconnects, 1);
+  EXPECT_EQ(toTeam, 4);
+}
+
 // Lines the fast search must agree on with the plain scan: every pattern in context, every
 // pair of patterns, every prefix of every pattern, and random mixes of fragments and bytes.
 std::vector<std::string> searchCorpus() {

@@ -338,6 +338,49 @@ const GridCase kGridRows[] = {
 INSTANTIATE_TEST_SUITE_P(Table, GridRow, testing::ValuesIn(kGridRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each row that its handler treats apart, wherever it stands in the table, has the effect its
+// role names, for a player of its own.
+TEST_F(Match, rows_set_apart_by_their_role_are_handled_as_such) {
+  int checked = 0;
+  for (std::size_t row = 0; row < kEventRows.size(); ++row) {
+    const EventRow& r = kEventRows[row];
+    if (r.role == EventRole::Plain) continue;
+    const std::string clientId = std::to_string(100 + row);
+    const std::string reference = "LOG: P" + clientId + " (pl 9/cl " + clientId + ")";
+    // A pattern that starts with ")" closes the reference itself.
+    const std::string line =
+        (r.pattern.starts_with(")") ? reference.substr(0, reference.size() - 1) : reference) +
+        std::string(r.pattern);
+    parse(reference + " joined team 2");
+    ASSERT_EQ(player(clientId).Team, "2");
+    const int before = log.players.DaddlerCount();
+    const std::int32_t driverKills = player("11").Kills;
+    switch (r.role) {
+      case EventRole::VehicleKill:
+        parse(line + "11");
+        EXPECT_EQ(player("11").Kills, driverKills + 1) << line;
+        EXPECT_EQ(player(clientId).Deaths, 1) << line;
+        break;
+      case EventRole::ToObservers:
+        parse(line);
+        EXPECT_EQ(player(clientId).Team, "0") << line;
+        break;
+      case EventRole::Disconnect:
+        parse(line);
+        EXPECT_EQ(log.players.DaddlerCount(), before - 1) << line;
+        break;
+      case EventRole::ToTeam:
+        parse(reference + " has gone to observer mode");
+        parse(line);
+        EXPECT_EQ(player(clientId).Team, std::to_string(r.team)) << line;
+        break;
+      case EventRole::Plain: break;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);
+}
+
 TEST_F(Match, a_filtered_kill_still_counts) {
   settings.enemykills = false;
   EXPECT_EQ(parse("LOG: Beta (pl 2/cl 12) killed by Alpha (pl 1/cl 11) using disc"), "");
