@@ -15,6 +15,10 @@ load, so almost nothing is posted (topic changes go on); --step-ms 1000, the pro
 posts about nine lines in ten. Each case shows how many lines the replay printed ("printed")
 and how many of those were posts ("post: " lines; the others are topic changes).
 
+The live path: each case runs a second time through build/bench/live_replay, the whole program
+as its front ends build it, with the callbacks they attach (the IRC window's echo of every
+post, the join status, the status bar); its rows are marked "live". It prints nothing.
+
 Timing: for each (log, step) the replay and the grep run in alternation, replay, grep, replay,
 grep, ..., after one pair not counted. Wall and processor seconds (user and system) of each are
 the median of the runs; the ratio replay / grep is the median of the ratios pair by pair, so a
@@ -110,6 +114,7 @@ def main():
     vexmoor = os.path.join(args.build, "src", "app", "vexmoor")
     writer = os.path.join(args.build, "bench", "write_match_log")
     launcher = os.path.join(args.build, "bench", "peak_memory")
+    live_replay = os.path.join(args.build, "bench", "live_replay")
     kinds = {"ordinary": [], "match-end": ["--match-ends"]}
 
     rows, memory = [], []
@@ -130,18 +135,21 @@ def main():
                 result = paired(launcher, replay(big), ["grep", "-c", "LOG:", big], args.runs,
                                 output, grep_output)
                 rows.append((kind, step, lines, result))
+                live = paired(launcher, [live_replay, big, str(step)],
+                              ["grep", "-c", "LOG:", big], args.runs, output, grep_output)
+                rows.append((kind + " live", step, lines, live))
                 small_kb = max(run(launcher, replay(small), output)[2] for _ in range(args.runs))
                 memory.append((kind, step, lines, result["peak_kb"], small_lines, small_kb))
 
     print(f"replay against grep -c LOG: on the same file; median of {args.runs} paired runs "
           f"(replay, grep, replay, grep, ...); ratio: median of the pairs' ratios")
-    print(f"{'log':<10} {'step':>5} {'lines':>8} {'printed':>8} {'posts':>8} | "
+    print(f"{'log':<14} {'step':>5} {'lines':>8} {'printed':>8} {'posts':>8} | "
           f"{'replay s':>8} {'cpu s':>6} | {'grep s':>6} {'cpu s':>6} | "
           f"{'wall x':>6} {'cpu x':>6} | target within {TARGET_RATIO} x")
     for kind, step, lines, r in rows:
         printed, posts = r["printed"]
         verdict = "met" if r["wall_ratio"] <= TARGET_RATIO else "MISSED"
-        print(f"{kind:<10} {step:>5} {lines:>8} {printed:>8} {posts:>8} | "
+        print(f"{kind:<14} {step:>5} {lines:>8} {printed:>8} {posts:>8} | "
               f"{r['replay_wall']:8.3f} {r['replay_cpu']:6.3f} | "
               f"{r['grep_wall']:6.3f} {r['grep_cpu']:6.3f} | "
               f"{r['wall_ratio']:6.1f} {r['cpu_ratio']:6.1f} | {verdict} "
@@ -149,7 +157,7 @@ def main():
     print(f"peak memory of the replay, {args.lines} lines against {args.lines // 100}")
     for kind, step, lines, big_kb, small_lines, small_kb in memory:
         ratio = big_kb / small_kb
-        print(f"{kind:<10} {step:>5}  {big_kb:>7} KB for {lines} lines, {small_kb:>7} KB for "
+        print(f"{kind:<14} {step:>5}  {big_kb:>7} KB for {lines} lines, {small_kb:>7} KB for "
               f"{small_lines}: {ratio:.2f} x (target under {TARGET_MEMORY} x): "
               f"{'met' if ratio < TARGET_MEMORY else 'MISSED'}")
 
