@@ -2,21 +2,24 @@
 
 #include <utility>
 
+#include "matchlog/event_text.h"
+
 namespace app {
 
 void MainWindowModel::UpdateStatusBar() {
-  const matchlog::PlayerTable& players = log_.players;
+  // Refreshed at almost every match event: the panels are written over in their own room.
   const matchlog::ServerPicture& server = log_.server;
   const auto& names = server.TeamNames;
-  panels_[PanelPlayers] =
-      std::to_string(players.DaddlerCount()) + "/" + server.MaxPlayers + " Players";
-  panels_[PanelTeams] =
-      std::to_string(matchlog::playersIn(log_.grids.GridBlue)) + " " + names[1] + " " +
-      std::to_string(matchlog::playersIn(log_.grids.GridRed)) + " " + names[2] + " " +
-      std::to_string(matchlog::playersIn(log_.grids.GridNoTeam)) + " " + names[0] + " ";
-  panels_[PanelScore] = server.MissionName + " (" + server.MissionType + "): " + names[1] + " " +
-                        std::to_string(log_.match.teamScore(1)) + " - " + names[2] + " " +
-                        std::to_string(log_.match.teamScore(2));
+  using matchlog::NumberText;
+  using matchlog::playersIn;
+  matchlog::assignParts(panels_[PanelPlayers], NumberText(log_.players.DaddlerCount()), "/",
+                        server.MaxPlayers, " Players");
+  matchlog::assignParts(panels_[PanelTeams], NumberText(playersIn(log_.grids.GridBlue)), " ",
+                        names[1], " ", NumberText(playersIn(log_.grids.GridRed)), " ", names[2],
+                        " ", NumberText(playersIn(log_.grids.GridNoTeam)), " ", names[0], " ");
+  matchlog::assignParts(panels_[PanelScore], server.MissionName, " (", server.MissionType,
+                        "): ", names[1], " ", NumberText(log_.match.teamScore(1)), " - ", names[2],
+                        " ", NumberText(log_.match.teamScore(2)));
   report();
 }
 

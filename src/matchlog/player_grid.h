@@ -45,6 +45,8 @@ class PlayerGrid {
     if (r.unformatted & (std::uint64_t{1} << column)) return numberText(r.numbers[column]);
     return r.text[column];
   }
+  // The key cell, which is never a number.
+  const std::string& keyOf(int row) const { return stored_[order_[row]].text[keyColumn_]; }
   void setCell(int row, int column, std::string_view text) {
     // A row is rewritten whole at every update; most of its texts are as they were.
     const Row& r = stored_[order_[row]];
@@ -89,7 +91,6 @@ class PlayerGrid {
   void indexKey(int stored);
   void unindexKey(int stored);
   static std::string numberText(std::int32_t value);
-  const std::string& keyOf(int row) const { return stored_[order_[row]].text[keyColumn_]; }
   void changed(int row) {
     if (observer_) observer_->rowChanged(row);
   }
@@ -137,7 +138,7 @@ inline void PlayerGrid::setTotal(int row, std::int32_t total) {
 
 // Players in a grid: its data rows, none when the first one holds no client id.
 inline int playersIn(const PlayerGrid& grid) {
-  if (grid.cell(1, grid.keyColumn()).empty()) return 0;
+  if (grid.keyOf(1).empty()) return 0;
   return grid.rowCount() - 1;
 }
 

@@ -20,15 +20,22 @@ std::size_t skipColourNumber(std::string_view text, std::size_t at) {
 
 std::string stripCodes(std::string_view text) {
   std::string out;
+  stripCodesInto(out, text);
+  return out;
+}
+
+void stripCodesInto(std::string& out, std::string_view text) {
+  out.clear();
   out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
-    const char c = text[at++];
-    if (c == kBold) continue;
-    if (c != kColour) {
-      out += c;
-      continue;
-    }
+    // The text up to the next code goes in one piece.
+    std::size_t code = at;
+    while (code < text.size() && text[code] != kBold && text[code] != kColour) ++code;
+    out.append(text, at, code - at);
+    if (code == text.size()) break;
+    at = code + 1;
+    if (text[code] == kBold) continue;
     const std::size_t foreground = skipColourNumber(text, at);
     if (foreground == at) continue;  // colour off
     at = foreground;
@@ -36,18 +43,21 @@ std::string stripCodes(std::string_view text) {
       at = skipColourNumber(text, at + 1);
     }
   }
-  return out;
 }
 
 IrcWindow::IrcWindow(irc::TIRCClient& client, const std::string& currentChannel)
     : client_(client), currentChannel_(currentChannel) {}
 
 void IrcWindow::AddLine(std::string_view text) {
+  // The oldest line's room takes the new one: a full window shows a line a post.
+  std::string line;
   while (lines_.size() >= kMaxLines) {
+    line = std::move(lines_.front());
     lines_.pop_front();
     if (firstLineDeleted) firstLineDeleted();
   }
-  lines_.push_back(stripCodes(text));
+  stripCodesInto(line, text);
+  lines_.push_back(std::move(line));
   if (lineAdded) lineAdded(lines_.back());
 }
 

@@ -18,6 +18,8 @@ namespace reporting {
 // numbers right after it: one or two digits, then optionally a comma and one or two digits.
 // Digits anywhere else stay, so "10,025" is left as it is.
 std::string stripCodes(std::string_view text);
+// The same, written over out.
+void stripCodesInto(std::string& out, std::string_view text);
 
 class IrcWindow {
  public:
