@@ -175,16 +175,23 @@ void PlayerGrid::sortByTotal() {
     highestBelow = std::max(highestBelow, totals_[r]);
   }
   for (int r = start; r < rows - 1; ++r) {
-    int best = r;
-    for (int candidate = r + 1; candidate < rows; ++candidate) {
-      if (totals_[candidate] > totals_[best]) best = candidate;
-    }
+    const int best = firstHighest(totals_.data(), r, rows);
     if (best != r) {
       swapRows(r, best);
       exchanged = true;
     }
   }
   if (exchanged && observer_) observer_->rowsReordered();
+}
+
+int PlayerGrid::firstHighest(const std::int32_t* totals, int first, int end) {
+  // The highest, then the first row that holds it: two plain passes the compiler can run
+  // several rows at a time, where one pass that keeps the best row's number cannot.
+  std::int32_t highest = totals[first];
+  for (int row = first + 1; row < end; ++row) highest = std::max(highest, totals[row]);
+  int row = first;
+  while (totals[row] != highest) ++row;
+  return row;
 }
 
 bool PlayerGrid::placeOutOfPlaceRow(int row) {

@@ -99,6 +99,8 @@ class PlayerGrid {
   void checkOrderAround(int row);
   // Whether any row moved.
   bool placeOutOfPlaceRow(int row);
+  // The first of the rows from first to before end with the highest total.
+  static int firstHighest(const std::int32_t* totals, int first, int end);
 
   int columns_;
   // The cells stay where they are stored; a grid row names its stored row, so that the sort
