@@ -45,10 +45,8 @@ class Announcer {
   std::function<void()> statusChanged;
 
  private:
-  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it. Kept out
-  // of PostLine, whose every call would otherwise pay for the frame of its copy's clean-up
-  // (0.2% of the replay's instructions).
-  [[gnu::noinline]] void deliver(std::string_view target, std::string_view text, bool send);
+  // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
+  void deliver(std::string_view target, std::string_view text, bool send);
   void echo(std::string_view target, std::string_view text);
   bool topicCanChange() const;
   void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"

@@ -16,7 +16,6 @@ ConsolePipeline::ConsolePipeline(platform::Clock& clock, platform::Link& console
       tail(log, announcer, settings) {}
 
 void ConsolePipeline::connect() {
-  // The tail itself is captured, not the pipeline: one addition less on every line.
   dispatcher.matchLogLine = [&tail = tail](std::string_view line) { tail.handle(line); };
   catalogue.noticeRaised = [this](const std::string& text) { display.addLine(text); };
   log.events.missionQueryWanted = [this] {
