@@ -59,6 +59,8 @@ int runHeadless(const std::optional<std::string>& configPath) {
   platform::QtTcpLink ircTcp;
   platform::QtLocalAddresses addresses;
   Program program(path, std::move(loaded), clock, telnet, ircTcp, addresses);
+  // No window shows the grids; their counts are all that is read.
+  program.pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
   program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
   program.ircLineAdded = [](const std::string& line) { print("irc: ", line); };
 

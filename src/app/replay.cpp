@@ -112,6 +112,7 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   steppedLines.handTo(pipeline.dispatcher);
   pipeline.connect();
   pipeline.announcer.CurrentChannel = settings.channel;
+  if (!options.grids) pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
 
   // As the program's start-up and a session start leave the match. The session is past its
   // start-up with no token, so no line passes for a reply to a query.

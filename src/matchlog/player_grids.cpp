@@ -90,7 +90,20 @@ void PlayerGrids::removeRow(const DaddlerType& e, std::string_view team) {
   }
 }
 
+void PlayerGrids::setUpkeep(Upkeep upkeep) {
+  const bool refill = upkeep == Upkeep::Whole && upkeep_ != Upkeep::Whole;
+  upkeep_ = upkeep;
+  if (!refill) return;
+  for (int index = 1; index <= players_.DaddlerCount(); ++index) UpdateGrid(index);
+}
+
 void PlayerGrids::fillRow(PlayerGrid& grid, int row, const DaddlerType& e, bool keyHeld) {
+  if (upkeep_ == Upkeep::MembersOnly) {
+    // What finds and counts the row: the name marks it used, the client id is its key.
+    grid.setCell(row, 0, e.Name);
+    if (!keyHeld) grid.setCell(row, grid.keyColumn(), e.ClientId);
+    return;
+  }
   if (&grid == &GridNoTeam) {
     grid.setCell(row, 0, e.Name);
     grid.setCell(row, 1, e.IP);

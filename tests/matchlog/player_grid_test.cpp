@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -286,6 +287,59 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
       }
       ASSERT_EQ(view.rows, dataRows(grid)) << "round " << round << " step " << step;
     }
+  }
+}
+
+// Members-only grids hold the same players as whole ones through any mix of joins, team
+// changes, kills, departures and match ends; turned whole, they show the whole grids' rows.
+TEST(PlayerGridUpkeep, members_only_grids_hold_the_players_whole_grids_hold) {
+  ServerPicture server;
+  PlayerTable wholeTable(server), membersTable(server);
+  PlayerGrids whole(wholeTable), members(membersTable);
+  wholeTable.setObserver(&whole);
+  membersTable.setObserver(&members);
+  members.setUpkeep(PlayerGrids::Upkeep::MembersOnly);
+  const auto grids = [](PlayerGrids& g) {
+    return std::vector<PlayerGrid*>{&g.GridBlue, &g.GridRed, &g.GridNoTeam};
+  };
+  const auto keysOf = [](const PlayerGrid& grid) {
+    std::vector<std::string> keys;
+    for (int row = 1; row < grid.rowCount(); ++row) keys.push_back(grid.keyOf(row));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  std::mt19937 random(20261225);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string id = std::to_string(pick(40));
+    const int action = pick(20);
+    const std::string team = std::to_string(pick(3));
+    for (PlayerTable* table : {&wholeTable, &membersTable}) {
+      const PlayerRecord player = ref("P" + id, id);
+      if (action < 4) {
+        table->TeamChanged(player, team);
+      } else if (action < 6) {
+        table->DropDaddler(player);
+      } else if (action == 6 && step % 7 == 0) {
+        table->ResetDaddlers(false);
+      } else if (const int index = table->DaddlerPosition(player, true); index > 0) {
+        increment(table->entry(index).Kills);
+        table->UpdateScore(index);
+        table->EntryChanged(index);
+      }
+    }
+    for (int g = 0; g < 3; ++g) {
+      ASSERT_EQ(playersIn(*grids(members)[g]), playersIn(*grids(whole)[g])) << "step " << step;
+      ASSERT_EQ(keysOf(*grids(members)[g]), keysOf(*grids(whole)[g])) << "step " << step;
+    }
+  }
+  members.setUpkeep(PlayerGrids::Upkeep::Whole);
+  for (int g = 0; g < 3; ++g) {
+    std::vector<std::vector<std::string>> expected = dataRows(*grids(whole)[g]);
+    std::vector<std::vector<std::string>> refilled = dataRows(*grids(members)[g]);
+    std::sort(expected.begin(), expected.end());
+    std::sort(refilled.begin(), refilled.end());
+    EXPECT_EQ(refilled, expected);
   }
 }
 
