@@ -64,19 +64,21 @@ void MatchEvents::notifyStatus() {
 }
 
 NamedPlayer MatchEvents::findOrAdd(std::string_view text) {
-  NamedPlayer player = players_.lookUp(text);
-  players_.addIfNew(player);
+  // As ParsePlayer then DaddlerPosition(ref, true) would name it, with one look in the table.
+  NamedPlayer player{cutPlayerReference(text)};
+  player.index = players_.DaddlerPosition(player, true);
+  if (player.index > 0) player.Name = players_.entry(player.index).Name;
   return player;
 }
 
 MatchEvents::Pair MatchEvents::victimAndKiller(std::string_view line, std::string_view killerText) {
-  Pair pair{players_.lookUp(line), players_.lookUp(killerText)};
-  players_.addIfNew(pair.victim);
-  players_.addIfNew(pair.killer);
+  Pair pair{{players_.ParsePlayer(line)}, {players_.ParsePlayer(killerText)}};
+  pair.victim.index = players_.DaddlerPosition(pair.victim, true);
+  pair.killer.index = players_.DaddlerPosition(pair.killer, true);
   return pair;
 }
 
-std::string_view MatchEvents::deathResult(const NamedPlayer& victim, std::string_view announcement,
+std::string_view MatchEvents::deathResult(const PlayerRecord& victim, std::string_view announcement,
                                           bool announce) {
   const std::string_view dropped = CarrierDropped(victim, announcement);
   if (!dropped.empty()) return dropped;
@@ -110,7 +112,7 @@ void MatchEvents::ResetMatch() {
   match_.MatchMinutes = 0;
 }
 
-std::string_view MatchEvents::CarrierDropped(const NamedPlayer& player, std::string_view text) {
+std::string_view MatchEvents::CarrierDropped(const PlayerRecord& player, std::string_view text) {
   // The text may be the announcement itself: the whole is written aside, then takes its place.
   const auto sayBefore = [&](const auto&... parts) {
     assignParts(spare_, parts..., text);
@@ -200,20 +202,21 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
 }
 
 std::string_view MatchEvents::kill(const EventLine& line) {
-  NamedPlayer victim = players_.lookUp(line.text);
+  NamedPlayer victim{players_.ParsePlayer(line.text)};
   NamedPlayer killer;
-  PlayerRecord driver;
   std::string_view weapon;
   if (line.role() == EventRole::VehicleKill) {
     // The driver is known by the text after "controlled by" and named as the table names it.
-    driver = vehicleDriverReference(line.text);
-    killer = players_.named(players_.DaddlerPosition(driver, true), driver.ClientId);
+    const PlayerRecord driver = vehicleDriverReference(line.text);
+    killer.index = players_.DaddlerPosition(driver, true);
+    killer.Name = players_.entry(killer.index).Name;
+    killer.ClientId = driver.ClientId;
     weapon = "vehicle";
   } else {
     weapon = weaponWord(line.text);
     killer = findOrAdd(killerText(line.text));
   }
-  players_.addIfNew(victim);
+  victim.index = players_.DaddlerPosition(victim, true);
   const Duel d = duel(killer.index, &DaddlerType::Kills, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, kBold, kColourEnd, " (", d.killerScore, " K:", kBold,
@@ -289,27 +292,22 @@ std::string_view MatchEvents::leaveOrSwitch(const EventLine& line) {
   const bool quiet = timers_.OutputStatString->isRunning();
   std::string_view announcement;
   bool announce = false;
-  NamedPlayer departing = player;
-  std::string departedName;
   if (line.role() == EventRole::Disconnect) {
-    // The entry's texts go with it: its name is kept for the announcement.
-    departedName = player.Name;
-    departing.Name = departedName;
-    players_.dropEntry(index);
-    announcement = say(kBold, color, departing.Name, kColourEnd, kBold, " ", line.message(),
+    players_.DropDaddler(player);
+    announcement = say(kBold, color, player.Name, kColourEnd, kBold, " ", line.message(),
                        " (P:", kBold, number(players_.DaddlerCount()), kBold, ")");
     announce = settings_.joinsdisc && !quiet;
   } else {
     const bool toObserver = line.role() == EventRole::ToObservers;
     const int team = toObserver ? 0 : line.team();
-    players_.moveToTeam(index, player.Name, teamCode(team));
+    players_.TeamChanged(player, teamCode(team));
     announcement = toObserver ? say(kBold, color, player.Name, kColourEnd, kBold, " ",
                                     line.message())
                               : say(kBold, color, player.Name, kColourEnd, kBold, " ",
                                     fillMessage(line.message(), teamName(team)));
     announce = settings_.selfkills || (settings_.joinsdisc && !quiet);
   }
-  return deathResult(departing, announcement, announce);
+  return deathResult(player, announcement, announce);
 }
 
 std::string_view MatchEvents::gameEntered(const EventLine& line) {
@@ -326,10 +324,9 @@ std::string_view MatchEvents::cDrop(const EventLine& line) {
 }
 
 std::string_view MatchEvents::teamJoin(const EventLine& line) {
-  NamedPlayer player = players_.lookUp(line.text);
+  const PlayerRecord player = players_.ParsePlayer(line.text);
   const int team = line.team();
-  players_.addIfNew(player);
-  players_.moveToTeam(player.index, player.Name, teamCode(team));
+  players_.TeamChanged(player, teamCode(team));
   if (!settings_.teamchanges) return {};
   return say(kBold, player.Name, kBold, " joined ", kBold,
              fillMessage(line.message(), teamName(team)), kColourEnd, kBold, " (P:", kBold,
@@ -372,9 +369,7 @@ std::string_view MatchEvents::taken(const EventLine& line, bool redFlag) {
   const NamedPlayer player = findOrAdd(line.text);
   const int index = player.index;
   const std::string_view carrierTeam = redFlag ? kBlueTeam : kRedTeam;
-  if (players_.entry(index).Team != carrierTeam) {
-    players_.moveToTeam(index, player.Name, carrierTeam);
-  }
+  if (players_.entry(index).Team != carrierTeam) players_.TeamChanged(player, carrierTeam);
   std::string& carrier = redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier;
   std::string& taker = redFlag ? match_.RedFlagTaker : match_.BlueFlagTaker;
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
@@ -399,7 +394,7 @@ std::string_view MatchEvents::blueTaken(const EventLine& line) {
 }
 
 std::string_view MatchEvents::dropped(const EventLine& line, bool redFlag) {
-  const NamedPlayer player = players_.lookUp(line.text);
+  const PlayerRecord player = players_.ParsePlayer(line.text);
   std::string& dropper = redFlag ? match_.RedFlagDropper : match_.BlueFlagDropper;
   platform::Timer& guard = redFlag ? *timers_.TimerRedFlag : *timers_.TimerBlueFlag;
   (redFlag ? match_.RedFlagCarrier : match_.BlueFlagCarrier).clear();
@@ -426,9 +421,7 @@ std::string_view MatchEvents::captured(const EventLine& line, bool redFlag) {
   const int team = redFlag ? 1 : 2;
   const NamedPlayer player = findOrAdd(line.text);
   const int index = player.index;
-  if (players_.entry(index).Team != teamCode(team)) {
-    players_.moveToTeam(index, player.Name, teamCode(team));
-  }
+  if (players_.entry(index).Team != teamCode(team)) players_.TeamChanged(player, teamCode(team));
   match_.TeamCapturePoints[team] =
       saturatingAdd(match_.TeamCapturePoints[team], match_.CaptureValue);
   notifyStatus();

@@ -17,6 +17,13 @@
 
 namespace matchlog {
 
+// A player a line names: the record as the table gives it (the stored name, or the line's for
+// a player the table does not hold) and the entry, 0 for none. The texts are copies, so they
+// stay what the line meant whatever the table does next.
+struct NamedPlayer : PlayerRecord {
+  int index = 0;
+};
+
 class MatchEvents final : public EventHandlers {
  public:
   // The report flags of settings are read at each event.
@@ -28,7 +35,7 @@ class MatchEvents final : public EventHandlers {
   void ResetMatch();
   // The dead or departing player dropped the flag it carried: the flag-drop text with the
   // announcement after it, or empty when the player carried none. Valid until the next event.
-  std::string_view CarrierDropped(const NamedPlayer& player, std::string_view text);
+  std::string_view CarrierDropped(const PlayerRecord& player, std::string_view text);
   void BuildFinalScore();
 
   std::function<void()> statusChanged;       // scores, mission or players changed
@@ -80,7 +87,7 @@ class MatchEvents final : public EventHandlers {
   };
   Duel duel(int killerIndex, std::int32_t DaddlerType::*killerCounter, int victimIndex);
   // The announcement of a death, unless the dead player's flag drop takes its place.
-  std::string_view deathResult(const NamedPlayer& victim, std::string_view announcement,
+  std::string_view deathResult(const PlayerRecord& victim, std::string_view announcement,
                                bool announce);
   std::string_view taken(const EventLine& line, bool redFlag);
   std::string_view dropped(const EventLine& line, bool redFlag);

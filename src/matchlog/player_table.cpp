@@ -199,28 +199,10 @@ void PlayerTable::dropEntry(int index) {
 }
 
 PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
-  const NamedPlayer player = lookUp(text);
-  return recordOf(player.Name, player.ClientId);
-}
-
-NamedPlayer PlayerTable::lookUp(std::string_view text) {
   const PlayerMention mention = cutPlayerMention(text);
   const int index = position(mention, false, nullptr);
-  if (index == 0) return {0, mention.Name, mention.ClientId};
-  return named(index, mention.ClientId);
-}
-
-NamedPlayer PlayerTable::named(int index, std::string_view clientId) const {
-  // Only a placeholder name is ever replaced: its constant outlives the entry's text.
-  const std::string_view name = entries_[index].Name;
-  if (name == kUnassigned) return {index, kUnassigned, clientId};
-  if (name == kUnknown) return {index, kUnknown, clientId};
-  if (name == kApostrophe) return {index, kApostrophe, clientId};
-  return {index, name, clientId};
-}
-
-void PlayerTable::addIfNew(NamedPlayer& player) {
-  if (player.index == 0) player.index = position({player.Name, player.ClientId}, true, nullptr);
+  return recordOf(index > 0 ? std::string_view(entries_[index].Name) : mention.Name,
+                  mention.ClientId);
 }
 
 ScoreText::ScoreText(std::int32_t total) : text_{'S', ':', '\x02'} {

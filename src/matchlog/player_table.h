@@ -102,16 +102,6 @@ struct PlayerMention {
 };
 PlayerMention cutPlayerMention(std::string_view text);
 
-// A player named in a line as the table knows it: its entry (0 for none), its name (the line's
-// when it has no entry) and its client id. The texts view the line, the entry or a placeholder
-// constant, so they stay valid while no entry is dropped and the table is neither sorted nor
-// reset; an entry renamed meanwhile held a placeholder, whose constant the view keeps.
-struct NamedPlayer {
-  int index = 0;
-  std::string_view Name;
-  std::string_view ClientId;
-};
-
 // What the table tells of its changes. Indexes are those of live entries (from 1), valid when
 // the call comes; an entry dropped later moves the last one into its place.
 class PlayerTableObserver {
@@ -153,24 +143,16 @@ class PlayerTable {
   int DaddlerPosition(const PlayerRecord& ref, bool add);
   // Client ids are unique: a reference whose id is already in the table adds nothing.
   void AddDaddler(const PlayerRecord& ref);
+  // Nothing for a reference the table does not hold.
   void DropDaddler(const PlayerRecord& ref);
-  // cutPlayerReference, with the table's stored name in place of the line's.
+  // cutPlayerReference, with the table's stored name in place of the line's; the entry is
+  // found as DaddlerPosition(ref, false) finds it.
   PlayerRecord ParsePlayer(std::string_view text);
-  // ParsePlayer without copies.
-  NamedPlayer lookUp(std::string_view text);
-  // The entry at index as a named player with that client id.
-  NamedPlayer named(int index, std::string_view clientId) const;
-  // A player without an entry gets one, as DaddlerPosition(ref, true) would add it; the name
-  // stays as the line gave it.
-  void addIfNew(NamedPlayer& player);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   ScoreText UpdateScore(int index);
-  // Puts the player into team, moving its grid row.
+  // Puts the player into team (found or added as DaddlerPosition(ref, true) does), moving its
+  // grid row; with no entry, entry 0 takes the team.
   void TeamChanged(const PlayerRecord& ref, std::string_view team);
-  // TeamChanged of the entry at index, named name in the line; entry 0 takes the team too.
-  void moveToTeam(int index, std::string_view name, std::string_view team);
-  // DropDaddler of the entry at index; nothing for 0.
-  void dropEntry(int index);
 
   void ClearDaddlers(bool clearTexts);
   // full: connect, disconnect, the reset button. Otherwise the end of a match: counters are
@@ -194,6 +176,8 @@ class PlayerTable {
   // DaddlerPosition of a name and client id; an entry it adds takes the other texts of record
   // when there is one.
   int position(PlayerMention ref, bool add, const PlayerRecord* record);
+  void moveToTeam(int index, std::string_view name, std::string_view team);
+  void dropEntry(int index);
   int findClient(std::string_view clientId) const;
   void reindexClients();
 
