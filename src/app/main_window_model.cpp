@@ -23,6 +23,12 @@ void MainWindowModel::UpdateStatusBar() {
   report();
 }
 
+std::string_view MainWindowModel::teamCaption(int team) const {
+  if (team < 0 || team > 2) return {};
+  const std::string& name = log_.server.TeamNames[team];
+  return name.empty() ? matchlog::kDefaultTeamNames[team] : name;
+}
+
 void MainWindowModel::setPanel(StatusPanel panel, std::string text) {
   panels_[panel] = std::move(text);
   report();

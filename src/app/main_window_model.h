@@ -44,6 +44,9 @@ class MainWindowModel {
   void setActions(const MainWindowActions& actions);
 
   const std::string& caption() const { return caption_; }
+  // The name the server gives team 0 (observers), 1 or 2, for the grids' group boxes and the
+  // team menus; "Observer", "Storm" and "Inferno" until a session has named them.
+  std::string_view teamCaption(int team) const;
   const std::string& panel(StatusPanel panel) const { return panels_[panel]; }
   const MainWindowActions& actions() const { return actions_; }
 

@@ -24,7 +24,9 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       audit(reporting::auditLogPath(settingsPath_)),
       chat(output, pipeline.announcer, pipeline.commands, pipeline.log, stored_.data, clock, audit),
       favoritesConsole(session, consoleLink),
-      favorites(stored_, favoritesConsole) {
+      favorites(stored_, favoritesConsole),
+      commandBox([this](const std::string& command) { pipeline.commands.SendRconCmd(command); }) {
+  commandBox.text = stored_.data.rconcmd;
   wire(consoleLink);
 }
 
@@ -78,9 +80,11 @@ void Program::wire(platform::Link& consoleLink) {
   dispatcher.statusChanged = updateStatusBar;
   session.statusChanged = updateStatusBar;
   announcer.statusChanged = updateStatusBar;
-  session.statusShown = [this](const std::string& text) {
+  const auto consoleStatus = [this](const std::string& text) {
     mainWindow.setPanel(PanelConsole, text);
   };
+  session.statusShown = consoleStatus;
+  dispatcher.loginShown = consoleStatus;
   ircSession.statusShown = [this](const std::string& text) { mainWindow.setPanel(PanelIrc, text); };
   ircSession.captionChanged = [this](const std::string& caption) {
     mainWindow.setCaption(caption);
@@ -163,6 +167,7 @@ void Program::startPendingConsole() {
 }
 
 std::optional<std::string> Program::shutDown() {
+  stored_.data.rconcmd = commandBox.text;
   const std::optional<std::string> error =
       config::SaveSettings(settingsPath_, stored_, favorites.listState());
   if (ircSession.controls().btnQuit) ircSession.btnQuitClick();

@@ -15,6 +15,7 @@
 #include "config/favorites_list.h"
 #include "config/settings_file.h"
 #include "config/setup_dialog.h"
+#include "console/command_box.h"
 #include "console/console_session.h"
 #include "console/favorites_session.h"
 #include "irc/irc_client.h"
@@ -74,6 +75,8 @@ class Program {
   console::FavoritesSession favoritesConsole;
   config::FavoritesList favorites;
   MainWindowModel mainWindow{pipeline.log};
+  // The console window's command box; its text is kept as the rconcmd setting.
+  console::CommandBox commandBox;
 
   // A console display line is final once another follows it; the headless mode prints these.
   std::function<void(const std::string& line)> consoleLineDone;

@@ -205,6 +205,7 @@ void ReplyDispatcher::teamNamesReply(std::string_view, std::string_view payload)
   show("TeamNames: " + server.TeamNames[0] + ", " + server.TeamNames[1] + ", " +
        server.TeamNames[2]);
   if (teamNamesChanged) teamNamesChanged();
+  if (statusChanged) statusChanged();
 }
 
 void ReplyDispatcher::hostnameReply(std::string_view, std::string_view payload) {
@@ -219,6 +220,7 @@ void ReplyDispatcher::scoreReply(std::string_view line, std::string_view payload
   log_.match.TeamCapturePoints[1] = *team1;
   log_.match.TeamCapturePoints[2] = *team2;
   show("caps " + std::to_string(*team1) + ":" + std::to_string(*team2));
+  if (statusChanged) statusChanged();
 }
 
 void ReplyDispatcher::maxPlayersReply(std::string_view, std::string_view payload) {

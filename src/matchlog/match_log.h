@@ -27,7 +27,7 @@ struct MatchLog {
   // no players, no final score built.
   void sessionStarted() {
     server.MissionName = "?";
-    server.TeamNames = {"Observer", "Storm", "Inferno"};
+    server.TeamNames = kDefaultTeamNames;
     server.MissionType.clear();
     players.ResetDaddlers(true);
     match.FinalScoreDone = false;

@@ -145,5 +145,43 @@ TEST_F(ProgramTest, the_status_bar_counts_each_grid_and_shows_the_score) {
   EXPECT_EQ(program().mainWindow.panel(PanelScore), "Katabatic (CTF): Storm 0 - Inferno 0");
 }
 
+// The console session as far as the login and two replies of its start-up: the status bar
+// says where it is logged in, and follows the team names and the score the server reports.
+TEST_F(ProgramTest, the_status_bar_follows_the_login_the_team_names_and_the_score) {
+  scratch.writeFile("vexmoor.ini", "[data]\nserver=10.0.0.7\nrconport=28002\n");
+  program().start(false);
+  MainWindowModel& window = program().mainWindow;
+  EXPECT_EQ(window.teamCaption(1), "Storm");  // no session has named the teams yet
+  program().session.StartButtonClick();
+  console.accept();
+  console.receive("Torque Telnet Remote Console\r\n\r\nEnter Password:");
+  EXPECT_EQ(window.panel(PanelConsole), "T2: 10.0.0.7:28002");
+  console.receive("\r\nWelcome\r\n");
+  const std::string tag = "+" + program().pipeline.dispatcher.SessionToken();
+  program().pipeline.log.server.MissionName = "Katabatic";
+  console.receive(tag + "+TeamNames+: Watchers:Diamond Sword:Blood Eagle\r\n");
+  EXPECT_EQ(window.panel(PanelTeams), "0 Diamond Sword 0 Blood Eagle 0 Watchers ");
+  EXPECT_EQ(window.teamCaption(0), "Watchers");
+  EXPECT_EQ(window.teamCaption(2), "Blood Eagle");
+  console.receive(tag + "+Score+: 300:100\r\n");
+  EXPECT_EQ(window.panel(PanelScore), "Katabatic (): Diamond Sword 300 - Blood Eagle 100");
+}
+
+TEST_F(ProgramTest, the_command_box_sends_through_the_queue_and_is_kept_as_rconcmd) {
+  scratch.writeFile("vexmoor.ini", "[data]\nrconcmd=status\n");
+  program().start(false);
+  EXPECT_EQ(program().commandBox.text, "status");
+  program().session.StartButtonClick();
+  console.accept();
+  console.sent.clear();
+  program().commandBox.text = "listplayers";
+  ASSERT_TRUE(program().commandBox.enter());
+  ASSERT_FALSE(console.sent.empty());
+  EXPECT_EQ(console.sent.back(), "listplayers\n");
+  program().commandBox.text = "kick 7";
+  ASSERT_FALSE(program().shutDown());
+  EXPECT_EQ(config::LoadSettings(path).settings.data.rconcmd, "kick 7");
+}
+
 }  // namespace
 }  // namespace app
