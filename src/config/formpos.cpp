@@ -11,20 +11,19 @@ std::string composeWindowPlacement(const WindowPlacement& window) {
 }
 
 void applyWindowPlacement(std::string_view value, WindowPlacement& window) {
-  int* const bounds[] = {&window.left, &window.top, &window.height, &window.width};
-  for (int piece = 0; piece < 5; ++piece) {
+  int pieces[5];
+  bool piecesLeft = true;
+  for (int& piece : pieces) {
+    if (!piecesLeft) return;
     const std::size_t comma = value.find(',');
     const auto number = platform::parseWholeNumber(value.substr(0, comma));
-    if (number) {
-      if (piece < 4) {
-        *bounds[piece] = *number;
-      } else if (*number >= 0 && *number <= 2) {
-        window.state = static_cast<WindowState>(*number);
-      }
-    }
-    if (comma == std::string_view::npos) return;
-    value.remove_prefix(comma + 1);
+    if (!number) return;
+    piece = *number;
+    piecesLeft = comma != std::string_view::npos;
+    if (piecesLeft) value.remove_prefix(comma + 1);
   }
+  if (pieces[4] < 0 || pieces[4] > 2) return;
+  window = {pieces[0], pieces[1], pieces[2], pieces[3], static_cast<WindowState>(pieces[4])};
 }
 
 void LoadWindowPlacement(const platform::IniFile& file, std::string_view section,

@@ -24,9 +24,10 @@ struct WindowPlacement {
 
 // Decimal pieces joined by ", ": "212, 125, 612, 812, 0".
 std::string composeWindowPlacement(const WindowPlacement& window);
-// Cuts the value at every comma and applies the pieces in order: left, top, height, width,
-// state. Pieces past the fifth are ignored; a missing piece, one that is not a whole number,
-// or a state outside 0..2 leaves its property as it is.
+// Cuts the value at every comma into left, top, height, width and state, and takes them all
+// or none: fewer than five pieces, one that is not a whole number, or a state outside 0..2
+// leaves the window as it is, since half a placement would put the window somewhere nobody
+// chose. Pieces past the fifth are ignored.
 void applyWindowPlacement(std::string_view value, WindowPlacement& window);
 
 // The window's current placement is the default, so a missing key changes nothing.

@@ -31,7 +31,7 @@ const WindowPlacement kBefore{1, 2, 3, 4, WindowState::normal};
 
 class WindowPlacementApply : public testing::TestWithParam<ApplyCase> {};
 
-TEST_P(WindowPlacementApply, sets_the_pieces_it_has) {
+TEST_P(WindowPlacementApply, takes_all_five_pieces_or_none) {
   WindowPlacement window = kBefore;
   applyWindowPlacement(GetParam().value, window);
   EXPECT_EQ(window, GetParam().expected) << '"' << GetParam().value << '"';
@@ -42,19 +42,19 @@ const ApplyCase kApplyCases[] = {
     {"no_blanks", "10,20,30,40,1", {10, 20, 30, 40, WindowState::minimised}},
     {"maximised", "212, 125, 612, 812, 2", {212, 125, 612, 812, WindowState::maximised}},
     {"negative_position", "-8, -8, 600, 800, 2", {-8, -8, 600, 800, WindowState::maximised}},
-    {"two_pieces_leave_the_rest", "10, 20", {10, 20, 3, 4, WindowState::normal}},
-    {"four_pieces_leave_the_state", "10, 20, 30, 40", {10, 20, 30, 40, WindowState::normal}},
+    {"trailing_comma_ignored", "10, 20, 30, 40, 1,", {10, 20, 30, 40, WindowState::minimised}},
     {"pieces_past_the_fifth_ignored",
      "10, 20, 30, 40, 2, 99, x",
      {10, 20, 30, 40, WindowState::maximised}},
-    {"bad_piece_kept_later_ones_apply",
-     "10, abc, 30, 40, 2",
-     {10, 2, 30, 40, WindowState::maximised}},
-    {"empty_piece_kept", "10, , 30", {10, 2, 30, 4, WindowState::normal}},
-    {"blank_after_number_is_no_number", "10 , 20", {1, 20, 3, 4, WindowState::normal}},
-    {"hex_piece", "$10, 20", {16, 20, 3, 4, WindowState::normal}},
-    {"state_above_range_kept", "10, 20, 30, 40, 3", {10, 20, 30, 40, WindowState::normal}},
-    {"state_below_range_kept", "10, 20, 30, 40, -1", {10, 20, 30, 40, WindowState::normal}},
+    {"hex_piece", "$10, 20, 30, 40, 0", {16, 20, 30, 40, WindowState::normal}},
+    {"two_pieces_refused", "10, 20", kBefore},
+    {"four_pieces_refused", "10, 20, 30, 40", kBefore},
+    {"four_pieces_and_a_comma_refused", "10, 20, 30, 40,", kBefore},
+    {"bad_piece_refused", "10, abc, 30, 40, 2", kBefore},
+    {"empty_piece_refused", "10, , 30, 40, 0", kBefore},
+    {"blank_after_number_refused", "10 , 20, 30, 40, 0", kBefore},
+    {"state_above_range_refused", "10, 20, 30, 40, 3", kBefore},
+    {"state_below_range_refused", "10, 20, 30, 40, -1", kBefore},
     {"empty_value", "", kBefore},
 };
 

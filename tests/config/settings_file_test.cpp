@@ -259,8 +259,14 @@ const BadNumberCase kBadNumberCases[] = {
        EXPECT_EQ(s.winIrc, (WindowGeometry{0, 5, 328, 700}));
      }},
     {"placement_piece", "[Windows]\nMainForm=10, abc, 30, 40, 2\n",
+     [](const StoredSettings& s) { EXPECT_EQ(s.mainWindow, StoredSettings{}.mainWindow); }},
+    {"placement_short", "[Windows]\nMainForm=10, 20, 30, 40\n",
      [](const StoredSettings& s) {
-       EXPECT_EQ(s.mainWindow, (WindowPlacement{10, 0, 30, 40, WindowState::maximised}));
+       EXPECT_EQ(s.mainWindow, (WindowPlacement{0, 0, 612, 812, WindowState::normal}));
+     }},
+    {"placement_state", "[Windows]\nMainForm=10, 20, 30, 40, 5\n",
+     [](const StoredSettings& s) {
+       EXPECT_EQ(s.mainWindow, (WindowPlacement{0, 0, 612, 812, WindowState::normal}));
      }},
 };
 
