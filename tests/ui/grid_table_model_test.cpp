@@ -52,9 +52,7 @@ class GridTableModelTest : public QObject {
 
   void a_model_that_goes_leaves_its_grid() {
     matchlog::PlayerGrid grid({"Name", "TOT", "CID"}, kKeyColumn);
-    {
-      ui::GridTableModel model(grid);
-    }
+    { ui::GridTableModel model(grid); }
     // Told to nobody: a model still registered would be reached after its end.
     grid.setCell(grid.appendRow(), 0, "Alpha");
     grid.setCell(grid.appendRow(), 0, "Beta");
@@ -71,7 +69,8 @@ class GridTableModelTest : public QObject {
     for (int round = 0; round < 40; ++round) {
       matchlog::PlayerGrid grid({"Name", "TOT", "CID", "PID"}, kKeyColumn);
       ui::GridTableModel model(grid);
-      QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+      QAbstractItemModelTester tester(&model,
+                                      QAbstractItemModelTester::FailureReportingMode::Fatal);
       for (int step = 0; step < 80; ++step) {
         const std::string key = pick(13) == 0 ? std::string() : std::to_string(pick(12));
         const int row = grid.findRow(key);
