@@ -1,6 +1,7 @@
 // Everything the settings file holds, as plain values: the [data] record, the favourites, the
 // column widths of the three player grids and the window geometries. The views apply these
-// to their widgets after loading and fill them back in before saving.
+// to their widgets after loading and fill them back in before saving; the grid widths are
+// their columns' one copy, written as the user resizes a column.
 #pragma once
 
 #include <string>

@@ -16,15 +16,11 @@ std::uint64_t hashOf(std::string_view text) {
 
 }  // namespace
 
-PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn,
-                       std::vector<int> columnWidths)
-    : columns_(static_cast<int>(captions.size())),
-      keyColumn_(keyColumn),
-      columnWidths_(std::move(columnWidths)) {
+PlayerGrid::PlayerGrid(std::vector<std::string> captions, int keyColumn)
+    : columns_(static_cast<int>(captions.size())), keyColumn_(keyColumn) {
   appendBlankRow();
   stored_[order_[0]].text = std::move(captions);
   appendBlankRow();
-  columnWidths_.resize(columns_, 25);
 }
 
 void PlayerGrid::blank(Row& row) const {

@@ -33,7 +33,7 @@ class GridObserver {
 
 class PlayerGrid {
  public:
-  PlayerGrid(std::vector<std::string> captions, int keyColumn, std::vector<int> columnWidths);
+  PlayerGrid(std::vector<std::string> captions, int keyColumn);
 
   // Rows include the header row 0.
   int rowCount() const { return rowCount_; }
@@ -72,10 +72,6 @@ class PlayerGrid {
 
   // The one view told of every change, or none.
   void setObserver(GridObserver* observer) { observer_ = observer; }
-
-  // Plain values for the settings file; the view applies them.
-  std::vector<int>& columnWidths() { return columnWidths_; }
-  const std::vector<int>& columnWidths() const { return columnWidths_; }
 
  private:
   struct Row {
@@ -117,7 +113,6 @@ class PlayerGrid {
   bool ordered_ = true;  // the data rows' totals never rise from one row to the next
   int outOfPlace_ = 0;   // when not ordered: the only row that may be out of order, or 0
   int keyColumn_;
-  std::vector<int> columnWidths_;
   GridObserver* observer_ = nullptr;
 };
 

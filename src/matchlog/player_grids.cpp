@@ -21,9 +21,9 @@ constexpr int kObserverKeyColumn = 2;
 }  // namespace
 
 PlayerGrids::PlayerGrids(PlayerTable& players)
-    : GridBlue(teamCaptions(), kTeamKeyColumn, {74, 32, 85}),
-      GridRed(teamCaptions(), kTeamKeyColumn, {78, 30, 71}),
-      GridNoTeam({"Name", "IP", "CID", "PID"}, kObserverKeyColumn, {78, 30, 71, 25}),
+    : GridBlue(teamCaptions(), kTeamKeyColumn),
+      GridRed(teamCaptions(), kTeamKeyColumn),
+      GridNoTeam({"Name", "IP", "CID", "PID"}, kObserverKeyColumn),
       players_(players) {}
 
 PlayerGrid* PlayerGrids::gridOfTeam(std::string_view team) {

@@ -44,7 +44,7 @@ struct Grids : testing::Test {
   }
 };
 
-TEST(PlayerGrid, starts_with_header_and_one_blank_row_and_its_widths) {
+TEST(PlayerGrid, starts_with_header_and_one_blank_row) {
   ServerPicture server;
   PlayerTable players(server);
   PlayerGrids grids(players);
@@ -54,15 +54,14 @@ TEST(PlayerGrid, starts_with_header_and_one_blank_row_and_its_widths) {
   EXPECT_EQ(grids.GridBlue.cell(0, 19), "PID");
   EXPECT_EQ(grids.GridNoTeam.columnCount(), 4);
   EXPECT_EQ(grids.GridNoTeam.cell(0, 2), "CID");
-  EXPECT_EQ(grids.GridBlue.columnWidths(),
-            (std::vector<int>{74, 32, 85, 25, 25, 25, 25, 25, 25, 25,
-                              25, 25, 25, 25, 25, 25, 25, 25, 25, 25}));
-  EXPECT_EQ(grids.GridRed.columnWidths()[0], 78);
-  EXPECT_EQ(grids.GridNoTeam.columnWidths(), (std::vector<int>{78, 30, 71, 25}));
+  EXPECT_EQ(grids.GridRed.columnCount(), 20);
+  EXPECT_EQ(grids.GridRed.cell(0, 0), "Name");
+  EXPECT_EQ(grids.GridNoTeam.rowCount(), 2);
+  EXPECT_EQ(grids.GridNoTeam.cell(1, 0), "");
 }
 
 TEST(PlayerGrid, first_player_uses_row_1_and_the_next_a_new_row) {
-  PlayerGrid grid({"Name", "IP", "CID", "PID"}, 2, {});
+  PlayerGrid grid({"Name", "IP", "CID", "PID"}, 2);
   int row = grid.appendRow();
   EXPECT_EQ(row, 1);
   grid.setCell(row, 0, "Alpha");
@@ -219,7 +218,7 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   std::mt19937 random(20261222);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 200; ++round) {
-    PlayerGrid grid({"Name", "TOT", "CID"}, 2, {});
+    PlayerGrid grid({"Name", "TOT", "CID"}, 2);
     Mirror view(grid);
     grid.setObserver(&view);
     std::vector<ModelRow> model;  // data rows only; an empty grid shows one blank row
