@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "app/quit_grace.h"
 #include "config/settings_file.h"
 #include "config/settings_path.h"
 #include "platform/qt/qt_clock.h"
@@ -21,9 +21,6 @@
 
 namespace app {
 namespace {
-
-// How long the IRC quit may take at shut-down before the program ends anyway.
-constexpr int kQuitGraceMs = 3000;
 
 // The signal handler writes to this pipe; the event loop watches its other end, so the
 // program sleeps until a signal or one of its own timers or sockets wakes it.
@@ -80,18 +77,7 @@ int runHeadless(const std::optional<std::string>& configPath) {
   // The normal shut-down: settings saved, then IRC left. The QUIT is given a moment to reach
   // the server; the console session ends with the program.
   if (const auto error = program.shutDown()) std::fprintf(stderr, "vexmoor: %s\n", error->c_str());
-  QTimer quitDeadline;
-  quitDeadline.setSingleShot(true);
-  QObject::connect(&quitDeadline, &QTimer::timeout, &application, &QCoreApplication::quit);
-  QTimer quitWatch;
-  QObject::connect(&quitWatch, &QTimer::timeout, [&] {
-    if (!program.client.IsConnected()) application.quit();
-  });
-  if (program.client.IsConnected()) {
-    quitDeadline.start(kQuitGraceMs);
-    quitWatch.start(20);
-    application.exec();
-  }
+  letIrcQuitGo(application, program);
   const console::ConsoleDisplay& display = program.pipeline.display;
   if (display.count() > 0 && !display.lastLine().empty()) print("console: ", display.lastLine());
   return 0;

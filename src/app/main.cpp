@@ -7,14 +7,17 @@
 #include "app/replay.h"
 #include "app/version.h"
 #include "platform/whole_number.h"
+#include "ui/window_program.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: vexmoor [--help] [--version]\n"
+    "usage: vexmoor [--config PATH]\n"
+    "       vexmoor [--help] [--version]\n"
     "       vexmoor --headless [--config PATH]\n"
     "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids]\n"
     "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n"
+    "  (no mode)      the window program\n"
     "  --headless     no window: connect the console and IRC sessions and print what they\n"
     "                 show (console: and irc: lines) until SIGINT or SIGTERM\n"
     "  --replay FILE  print what the channel would have received for a recorded console\n"
@@ -88,7 +91,5 @@ int main(int argc, char** argv) {
     return app::runReplay(*replay, stdout, stderr);
   }
   if (stepMs || grids) return usageError("--step-ms and --grids go with --replay");
-  std::fputs("vexmoor: the window program is not part of this build yet; see vexmoor --help\n",
-             stderr);
-  return 2;
+  return ui::runWindowProgram(argc, argv, configPath);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "matchlog/dump_files.h"
 #include "reporting/program_texts.h"
 
 namespace app {
@@ -45,6 +46,13 @@ void Program::wire(platform::Link& consoleLink) {
   display.lineAdded = [this] {
     const console::ConsoleDisplay& shown = pipeline.display;
     if (consoleLineDone && shown.count() >= 2) consoleLineDone(shown.line(shown.count() - 2));
+    if (consoleLineAdded) consoleLineAdded();
+  };
+  display.lastLineChanged = [this] {
+    if (consoleLastLineChanged) consoleLastLineChanged();
+  };
+  display.firstLineDeleted = [this] {
+    if (consoleFirstLineDeleted) consoleFirstLineDeleted();
   };
   log.players.noticeRaised = [this](std::string_view text) { pipeline.display.addLine(text); };
 
@@ -164,6 +172,23 @@ void Program::startPendingConsole() {
   consolePending_ = false;
   consoleWait_->stop();
   session.StartButtonClick();
+}
+
+void Program::resetPlayers() {
+  matchlog::MatchLog& log = pipeline.log;
+  log.events.ResetMatch();
+  log.players.ResetDaddlers(true);
+  log.grids.ClearGrids();
+}
+
+void Program::dumpPlayers() {
+  if (const std::optional<std::string> error = matchlog::writeDumps(pipeline.log.players)) {
+    pipeline.display.addLine(*error);
+  }
+}
+
+void Program::setParseCheck(const std::string& text) {
+  pipeline.log.classifier.ParseCheckString = text;
 }
 
 std::optional<std::string> Program::shutDown() {

@@ -78,8 +78,19 @@ class Program {
   // The console window's command box; its text is kept as the rconcmd setting.
   console::CommandBox commandBox;
 
+  // The hidden diagnostics of the main window: the reset of the match and every player, the
+  // dump of the player table into the working directory (an error goes to the console
+  // display), and a line the classifier reads in place of every log line while it is set.
+  void resetPlayers();
+  void dumpPlayers();
+  void setParseCheck(const std::string& text);
+
   // A console display line is final once another follows it; the headless mode prints these.
   std::function<void(const std::string& line)> consoleLineDone;
+  // The console display's changes, for a view; each after the display changed.
+  std::function<void()> consoleLineAdded;
+  std::function<void()> consoleLastLineChanged;
+  std::function<void()> consoleFirstLineDeleted;
   // Every line the IRC window shows, as shown.
   std::function<void(const std::string& line)> ircLineAdded;
 

@@ -1,0 +1,45 @@
+// "Tribes 2 Server Connection": the console display, white on maroon, with its current line
+// growing as text arrives, and the command box RconComboBox below it, yellow on black, whose
+// Enter sends through the command queue and keeps the command in the drop-down list once.
+#pragma once
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "console/command_box.h"
+#include "console/console_display.h"
+
+namespace ui {
+
+class ConsoleWindow : public QWidget {
+  Q_OBJECT
+ public:
+  ConsoleWindow(const console::ConsoleDisplay& display, console::CommandBox& commands,
+                QWidget* parent = nullptr);
+
+  // The display's changes, as the program reports them.
+  void lineAdded();
+  void lastLineChanged();
+  void firstLineDeleted();
+  // Follows the session: the box takes commands only while a console session may.
+  void setCommandsEnabled(bool enabled);
+
+  QPlainTextEdit* display() const { return display_; }
+  QComboBox* commandBox() const { return commandBox_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void enter();
+  void showHistory();
+
+  const console::ConsoleDisplay& model_;
+  console::CommandBox& commands_;
+  QPlainTextEdit* display_;
+  QComboBox* commandBox_;
+};
+
+}  // namespace ui
