@@ -53,16 +53,17 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent)
 
   // Created in this order, each for the whole run, visible from the start.
   ircView_ = new IrcWindowView(program_.ircWindow);
-  ircFrame_ = addChild(ircView_);
+  ircFrame_ = addChild(ircView_, "show_irc");
   app::Program& p = program_;
   config::StoredSettings& settings = p.settings();
+  setWindowIcon(QIcon(":/icons/show_players.svg"));
   stats_ = new PlayerStatsWindow(
       p.pipeline.log.grids,
       [&p](int team) { return std::string(p.mainWindow.teamCaption(team)); }, settings.gridBlue,
       settings.gridRed, settings.gridNoTeam);
-  statsFrame_ = addChild(stats_);
+  statsFrame_ = addChild(stats_, "show_players");
   console_ = new ConsoleWindow(p.pipeline.display, p.commandBox);
-  consoleFrame_ = addChild(console_);
+  consoleFrame_ = addChild(console_, "show_console");
 
   connectProgram();
   refresh();
@@ -208,8 +209,9 @@ void TFormMain::buildStatusBar() {
   }
 }
 
-QMdiSubWindow* TFormMain::addChild(QWidget* child) {
+QMdiSubWindow* TFormMain::addChild(QWidget* child, const char* icon) {
   QMdiSubWindow* frame = workspace_->addSubWindow(child);
+  frame->setWindowIcon(QIcon(QString(":/icons/") + icon + ".svg"));
   frame->setObjectName(child->objectName().isEmpty() ? child->windowTitle()
                                                      : child->objectName() + "Frame");
   frame->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -73,7 +73,8 @@ class TFormMain : public QMainWindow {
   void buildToolBar();
   void buildMenus();
   void buildStatusBar();
-  QMdiSubWindow* addChild(QWidget* child);
+  // icon: the picture of the tool bar button that shows it.
+  QMdiSubWindow* addChild(QWidget* child, const char* icon);
   void connectProgram();
   void scheduleRefresh();
   // Writes the windows' placement into the settings; at close, before they are saved.
