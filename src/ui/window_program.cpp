@@ -30,6 +30,16 @@ QFont programFont() {
 }  // namespace
 
 int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& configPath) {
+  // Without a display Qt would end the process with an abort; say what to do instead.
+  const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                       !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  if (!display) {
+    std::fputs("vexmoor: no display for the window program (neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set); vexmoor --headless runs without one\n",
+               stderr);
+    return 2;
+  }
   const std::string path = configPath.value_or(config::defaultSettingsPath());
   config::LoadedSettings loaded = config::LoadSettings(path);
   if (loaded.error) {
