@@ -42,8 +42,12 @@ void styleGrid(QTableView& view) {
   palette.setColor(QPalette::Base, QColor(0x00, 0x00, 0x80));
   palette.setColor(QPalette::Text, Qt::white);
   view.setPalette(palette);
-  view.horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { background-color: black; color: white; }"));
+  // The captions in the cells' small font and without the style's padding, so that a
+  // two-letter caption fits a 16-pixel column.
+  view.horizontalHeader()->setFont(gridFont());
+  view.horizontalHeader()->setStyleSheet(QStringLiteral(
+      "QHeaderView::section { background-color: black; color: white; padding: 0px 1px;"
+      " border: 0px; border-right: 1px solid #404040; }"));
   QHeaderView& rows = *view.verticalHeader();
   rows.setMinimumSectionSize(kRowHeight);
   rows.setDefaultSectionSize(kRowHeight);
