@@ -279,6 +279,10 @@ void TFormMain::applyPlacement() {
 void TFormMain::storePlacement() {
   config::StoredSettings& settings = program_.settings();
   settings.mainWindow = mainWindowPlacement(*this);
+  // A child down to an icon or filling the workspace is saved with the bounds it returns to.
+  for (QMdiSubWindow* frame : {ircFrame_, consoleFrame_, statsFrame_}) {
+    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+  }
   settings.winIrc = childGeometry(*ircFrame_);
   settings.winTfc = childGeometry(*consoleFrame_);
   settings.winGrid = childGeometry(*statsFrame_);

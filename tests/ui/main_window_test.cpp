@@ -307,6 +307,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(saved.settings.mainWindow, f.program->settings().mainWindow);
   }
 
+  void a_minimised_child_is_saved_with_the_bounds_it_returns_to() {
+    Fixture f;
+    f.window->statsWindow()->setGeometry(40, 30, 500, 260);
+    f.window->statsWindow()->close();  // down to an icon
+    QVERIFY(f.window->statsWindow()->isMinimized());
+    f.window->close();
+    const config::LoadedSettings saved = config::LoadSettings(f.path);
+    QCOMPARE(saved.settings.winGrid, (config::WindowGeometry{40, 30, 260, 500}));
+  }
+
   void hidden_diagnostics_are_composed() {
     Fixture f;
     f.program->pipeline.log.sessionStarted();
