@@ -26,7 +26,9 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       chat(output, pipeline.announcer, pipeline.commands, pipeline.log, stored_.data, clock, audit),
       favoritesConsole(session, consoleLink),
       favorites(stored_, favoritesConsole),
-      commandBox([this](const std::string& command) { pipeline.commands.SendRconCmd(command); }) {
+      commandBox([this](const std::string& command) { pipeline.commands.SendRconCmd(command); }),
+      playerAdmin(pipeline.commands, pipeline.log.players, clock_),
+      serverSettings(pipeline.commands, pipeline.log.server) {
   commandBox.text = stored_.data.rconcmd;
   wire(consoleLink);
 }
@@ -87,6 +89,7 @@ void Program::wire(platform::Link& consoleLink) {
   log.events.statusChanged = updateStatusBar;
   dispatcher.statusChanged = updateStatusBar;
   session.statusChanged = updateStatusBar;
+  serverSettings.statusChanged = updateStatusBar;
   announcer.statusChanged = updateStatusBar;
   const auto consoleStatus = [this](const std::string& text) {
     mainWindow.setPanel(PanelConsole, text);
@@ -172,6 +175,12 @@ void Program::startPendingConsole() {
   consolePending_ = false;
   consoleWait_->stop();
   session.StartButtonClick();
+}
+
+void Program::changeMission(int mapIndex, int typeIndex) {
+  for (std::string& command : pipeline.catalogue.ListBoxMapsDblClick(mapIndex, typeIndex)) {
+    pipeline.commands.QueueRconCmd(std::move(command));
+  }
 }
 
 void Program::resetPlayers() {

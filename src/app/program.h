@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/main_window_model.h"
+#include "admin/player_admin.h"
+#include "admin/server_settings.h"
 #include "config/favorites_list.h"
 #include "config/settings_file.h"
 #include "config/setup_dialog.h"
@@ -77,11 +79,19 @@ class Program {
   MainWindowModel mainWindow{pipeline.log};
   // The console window's command box; its text is kept as the rconcmd setting.
   console::CommandBox commandBox;
+  // The player grids' menus and the message dialog's fields, kept between uses.
+  admin::PlayerAdmin playerAdmin;
+  admin::MessageDialog messageDialog;
+  // The console window's server settings menu and its value dialog.
+  admin::ServerSettings serverSettings;
 
   // The hidden diagnostics of the main window: the reset of the match and every player, the
   // dump of the player table into the working directory (an error goes to the console
   // display), and a line the classifier reads in place of every log line while it is set.
   void resetPlayers();
+  // The maps window's double click: the three commands of the change of mission are queued,
+  // and so go out at the queue's pace; nothing for an entry either list does not hold.
+  void changeMission(int mapIndex, int typeIndex);
   void dumpPlayers();
   void setParseCheck(const std::string& text);
 

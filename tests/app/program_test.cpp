@@ -183,5 +183,42 @@ TEST_F(ProgramTest, the_command_box_sends_through_the_queue_and_is_kept_as_rconc
   EXPECT_EQ(config::LoadSettings(path).settings.data.rconcmd, "kick 7");
 }
 
+// The maps window's double click and the admin models the windows use, composed with the
+// console: what they send reaches the console link, at the pace of the command queue.
+TEST_F(ProgramTest, mission_change_and_admin_actions_reach_the_console) {
+  program().start(false);
+  program().session.StartButtonClick();
+  console.accept();
+  console.sent.clear();
+  console::MissionCatalogue& catalogue = program().pipeline.catalogue;
+  catalogue.storeType(0, "CTF", 1);
+  catalogue.storeMissionFile(0, 0, "Katabatic");
+  catalogue.ListBoxTypes = {"CTF"};
+  catalogue.ListBoxTypesClick(0);
+  program().changeMission(0, 0);
+  program().changeMission(1, 0);  // no such map: nothing
+  const std::size_t before = console.sent.size();
+  clock.advance(3 * console::CommandQueue::kPaceMs);
+  Texts sent(console.sent.begin() + static_cast<std::ptrdiff_t>(before), console.sent.end());
+  EXPECT_EQ(sent, (Texts{"messageAll('MsgAdminChangeMission', \"The Vexmoor Admin has changed "
+                         "the mission to Katabatic (CTF).\");\n",
+                         "Game.gameover();\n", "loadMission(Katabatic,CTF);\n"}));
+
+  program().playerAdmin.selectedClientId = "2001";
+  console.sent.clear();
+  program().playerAdmin.Kick();
+  ASSERT_FALSE(console.sent.empty());
+  EXPECT_NE(console.sent.front().find("2001"), std::string::npos);
+
+  program().mainWindow.UpdateStatusBar();
+  for (const admin::ServerMenuEntry& entry : admin::serverMenu()) {
+    if (entry.maxPlayers.empty()) continue;
+    program().serverSettings.choose(entry);
+    EXPECT_EQ(program().mainWindow.panel(PanelPlayers),
+              "0/" + std::string(entry.maxPlayers) + " Players");
+    break;
+  }
+}
+
 }  // namespace
 }  // namespace app
