@@ -17,17 +17,14 @@
 #include "ui/main_window.h"
 
 namespace ui {
-namespace {
 
-// Verdana where it is installed, else the system's sans-serif; 11 pixels high.
 QFont programFont() {
+  // Verdana where it is installed, else the system's sans-serif.
   QFont font(QFontDatabase::families().contains("Verdana") ? "Verdana" : "Sans Serif");
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
 }
-
-}  // namespace
 
 int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& configPath) {
   // Without a display Qt would end the process with an abort; say what to do instead.
