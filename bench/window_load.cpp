@@ -5,7 +5,7 @@
 // since the last delivery, in one chunk, as one network read. A second 10 ms timer notes when it
 // runs; the gaps between its runs are how long the event loop was kept from its events.
 //
-// Prints, one "name value" a line: the lines given, the rows of the three grids at the end, the
+// Prints, one "name value" a line: the lines given, the players in each of the three grids once all have joined and at the end, the
 // timer's runs, the longest and the 99th percentile gap in milliseconds, and the processor
 // seconds used.
 //
@@ -72,15 +72,27 @@ class Load {
  private:
   void feed() {
     const double elapsed = double(clock_.nsecsElapsed()) / 1e9;
-    const std::size_t due =
-        std::min(lineEnds_.size(), std::size_t(elapsed * options_.rate) + 1);
+    // The mission load and START MATCH, then each player's connect and team join: the grids
+    // are counted once these are in, before the first event.
+    const std::size_t rosterEnd = 2 + 2 * options_.players;
+    std::size_t due = std::min(lineEnds_.size(), std::size_t(elapsed * options_.rate) + 1);
+    if (rosterPlayers_.empty()) due = std::min(due, rosterEnd);
     if (due > sent_) {
       const std::size_t from = sent_ == 0 ? 0 : lineEnds_[sent_ - 1];
       program_.pipeline.assembler.TelnetDataAvailable(log_.bytes.data() + from,
                                                       lineEnds_[due - 1] - from);
       sent_ = due;
+      if (rosterPlayers_.empty() && sent_ == rosterEnd) rosterPlayers_ = players();
     }
     if (sent_ == lineEnds_.size()) finish();
+  }
+
+  // The players of the team 1, team 2 and observer grids.
+  std::string players() const {
+    const matchlog::PlayerGrids& grids = program_.pipeline.log.grids;
+    return std::to_string(matchlog::playersIn(grids.GridBlue)) + " " +
+           std::to_string(matchlog::playersIn(grids.GridRed)) + " " +
+           std::to_string(matchlog::playersIn(grids.GridNoTeam));
   }
 
   void finish() {
@@ -88,11 +100,10 @@ class Load {
     std::vector<double> gaps;
     for (std::size_t i = 1; i < ticks_.size(); ++i) gaps.push_back(double(ticks_[i] - ticks_[i - 1]) / 1e6);
     std::sort(gaps.begin(), gaps.end());
-    const matchlog::PlayerGrids& grids = program_.pipeline.log.grids;
     std::printf("lines %zu\n", sent_);
     std::printf("seconds %.3f\n", double(clock_.nsecsElapsed()) / 1e9);
-    std::printf("rows %d %d %d\n", grids.GridBlue.rowCount(), grids.GridRed.rowCount(),
-                grids.GridNoTeam.rowCount());
+    std::printf("roster_players %s\n", rosterPlayers_.c_str());
+    std::printf("players %s\n", players().c_str());
     std::printf("ticks %zu\n", ticks_.size());
     std::printf("gap_max_ms %.3f\n", gaps.empty() ? 0.0 : gaps.back());
     std::printf("gap_p99_ms %.3f\n", gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100]);
@@ -110,6 +121,7 @@ class Load {
   QTimer feeder_;
   QTimer ticker_;
   std::vector<qint64> ticks_;
+  std::string rosterPlayers_;
   double startCpu_ = 0;
 };
 
