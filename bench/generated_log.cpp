@@ -201,4 +201,20 @@ MatchLog generateMatchEndLog(std::size_t lines, std::size_t matchLines, double u
   return g.finish(std::move(log));
 }
 
+MatchLog generateRosterMatchLog(std::size_t lines, std::size_t players, double unmatchedShare,
+                                unsigned seed) {
+  Generator g{std::mt19937(seed), {}};
+  g.reconnects = true;
+  g.driverById = true;
+  g.roster = players;
+  MatchLog log;
+  g.line("LOADING MISSION: Katabatic");
+  g.line("START MATCH");
+  for (std::size_t index = 0; index < players; ++index) g.connect(index);
+  for (std::size_t index = 0; index < players; ++index) g.joinTeam(index);
+  std::bernoulli_distribution unmatched(unmatchedShare);
+  while (g.lines < lines) g.step(unmatched, log);
+  return g.finish(std::move(log));
+}
+
 }  // namespace bench

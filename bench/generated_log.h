@@ -32,4 +32,10 @@ inline constexpr std::size_t kMatchEndLines = 2000;
 MatchLog generateMatchEndLog(std::size_t lines, std::size_t matchLines = kMatchEndLines,
                              double unmatchedShare = 0.05, unsigned seed = 2026);
 
+// One long match of players players who all connect and join a team first, alternately team 1
+// and team 2, before any other event; the events that follow are those of generateMatchLog
+// among them, a dropped player comes straight back, and no game ends.
+MatchLog generateRosterMatchLog(std::size_t lines, std::size_t players,
+                                double unmatchedShare = 0.05, unsigned seed = 2026);
+
 }  // namespace bench

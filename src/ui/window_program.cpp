@@ -5,14 +5,8 @@
 #include <QFontDatabase>
 #include <cstdio>
 
-#include "app/program.h"
 #include "app/quit_grace.h"
-#include "config/settings_file.h"
 #include "config/settings_path.h"
-#include "platform/qt/qt_clock.h"
-#include "platform/qt/qt_local_addresses.h"
-#include "platform/qt/qt_tcp_link.h"
-#include "platform/telnet_stream.h"
 #include "reporting/program_texts.h"
 #include "ui/main_window.h"
 
@@ -24,6 +18,30 @@ QFont programFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
+}
+
+WindowProgram::ApplicationLook::ApplicationLook() {
+  QApplication::setApplicationName(QString::fromUtf8(reporting::kTitle.data(),
+                                                     qsizetype(reporting::kTitle.size())));
+  QApplication::setFont(programFont());
+}
+
+WindowProgram::WindowProgram(std::string settingsPath, config::LoadedSettings settings)
+    : program_(std::move(settingsPath), std::move(settings), clock_, telnet_, ircTcp_,
+               addresses_),
+      window_(std::make_unique<TFormMain>(program_)) {}
+
+WindowProgram::~WindowProgram() = default;
+
+void WindowProgram::show() {
+  window_->applyPlacement();
+  window_->show();
+  program_.start(false);
+  window_->refresh();
+}
+
+void WindowProgram::closeWindow() {
+  window_.reset();
 }
 
 int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& configPath) {
@@ -45,25 +63,11 @@ int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& c
   }
 
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(reporting::kTitle.data(),
-                                                     qsizetype(reporting::kTitle.size())));
-  QApplication::setFont(programFont());
-  platform::QtClock clock;
-  platform::QtTcpLink consoleTcp;
-  platform::TelnetStream telnet(consoleTcp);
-  platform::QtTcpLink ircTcp;
-  platform::QtLocalAddresses addresses;
-  app::Program program(path, std::move(loaded), clock, telnet, ircTcp, addresses);
-  {
-    TFormMain window(program);
-    window.applyPlacement();
-    window.show();
-    // What the first show runs: the program's start-up, and the sessions it is set to connect.
-    program.start(false);
-    window.refresh();
-    application.exec();
-  }
-  app::letIrcQuitGo(application, program);
+  WindowProgram windows(path, std::move(loaded));
+  windows.show();
+  application.exec();
+  windows.closeWindow();
+  app::letIrcQuitGo(application, windows.program());
   return 0;
 }
 

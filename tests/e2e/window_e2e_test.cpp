@@ -21,12 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "config/settings_file.h"
-#include "platform/qt/qt_clock.h"
-#include "platform/qt/qt_local_addresses.h"
-#include "platform/qt/qt_tcp_link.h"
-#include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
@@ -122,8 +117,6 @@ TEST(WindowProgram, shows_the_demo_match_saves_screenshots_and_shuts_down_on_clo
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this test through run_under_xvfb.py";
-  QApplication::setApplicationName(q(std::string(reporting::kTitle)));
-  QApplication::setFont(ui::programFont());
 
   platform::ScratchDirectory scratch(testing::TempDir());
   NgircdServer ircServer;
@@ -147,21 +140,13 @@ TEST(WindowProgram, shows_the_demo_match_saves_screenshots_and_shuts_down_on_clo
   config::LoadedSettings loaded = config::LoadSettings(settingsPath);
   ASSERT_FALSE(loaded.error) << *loaded.error;
 
-  // As the window program composes it.
-  platform::QtClock clock;
-  platform::QtTcpLink consoleTcp;
-  platform::TelnetStream telnet(consoleTcp);
-  platform::QtTcpLink ircTcp;
-  platform::QtLocalAddresses addresses;
-  app::Program program(settingsPath, std::move(loaded), clock, telnet, ircTcp, addresses);
-  ui::TFormMain window(program);
+  // The window program as vexmoor composes it.
+  ui::WindowProgram windows(settingsPath, std::move(loaded));
+  ui::TFormMain& window = windows.window();
   QStringList captions;
   QObject::connect(&window, &QWidget::windowTitleChanged,
                    [&](const QString& caption) { captions << caption; });
-  window.applyPlacement();
-  window.show();
-  program.start(false);
-  window.refresh();
+  windows.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
 
   // Connected, then joined: the caption goes through both. The connection is shown by the
