@@ -3,17 +3,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "ui/text_decoding.h"
 
 namespace ui {
-namespace {
-
-// Qt shows at most this many blocks; the display's own cap is lower, so it never bites.
-constexpr int kBlockLimit = static_cast<int>(console::ConsoleDisplay::kLineCap) + 8;
-
-}  // namespace
 
 ConsoleWindow::ConsoleWindow(const console::ConsoleDisplay& display,
                              console::CommandBox& commands, QWidget* parent)
@@ -26,7 +25,6 @@ ConsoleWindow::ConsoleWindow(const console::ConsoleDisplay& display,
   display_->setObjectName("ServerDisplay");
   display_->setReadOnly(true);
   display_->setUndoRedoEnabled(false);
-  display_->setMaximumBlockCount(kBlockLimit);
   display_->setLineWrapMode(QPlainTextEdit::NoWrap);
   display_->setToolTip("Right Click for Server Options");
   display_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -44,9 +42,7 @@ ConsoleWindow::ConsoleWindow(const console::ConsoleDisplay& display,
   connect(commandBox_, &QComboBox::currentTextChanged, this,
           [this](const QString& text) { commands_.text = text.toStdString(); });
 
-  for (std::size_t i = 0; i < model_.count(); ++i) {
-    display_->appendPlainText(shownText(model_.line(i)));
-  }
+  sync();
   resize(642, 328);
 }
 
@@ -78,28 +74,63 @@ void ConsoleWindow::showHistory() {
   commandBox_->setEditText(text);
 }
 
+// The display changes at every chunk the console sends, a thousand times a second on a busy
+// server; the view is brought up to date once per turn of the event loop.
 void ConsoleWindow::lineAdded() {
-  display_->appendPlainText(shownText(model_.lastLine()));
-  // The display lets its oldest line go before a new one only at a line end; it may hold one
-  // line more than the cap for a moment, and the view follows it exactly.
-  while (display_->blockCount() > static_cast<int>(model_.count()) && model_.count() > 0) {
-    firstLineDeleted();
-  }
+  ++pending_.added;
+  scheduleSync();
 }
 
 void ConsoleWindow::lastLineChanged() {
-  QTextCursor cursor(display_->document()->lastBlock());
-  cursor.select(QTextCursor::BlockUnderCursor);
-  cursor.movePosition(QTextCursor::StartOfBlock);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(shownText(model_.lastLine()));
+  pending_.lastChanged = true;
+  scheduleSync();
 }
 
 void ConsoleWindow::firstLineDeleted() {
-  if (display_->blockCount() == 1) return display_->clear();
-  QTextCursor cursor(display_->document()->firstBlock());
-  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-  cursor.removeSelectedText();
+  ++pending_.deleted;
+  scheduleSync();
+}
+
+void ConsoleWindow::scheduleSync() {
+  if (syncPending_) return;
+  syncPending_ = true;
+  QTimer::singleShot(0, this, &ConsoleWindow::sync);
+}
+
+void ConsoleWindow::sync() {
+  syncPending_ = false;
+  const Pending done = std::exchange(pending_, Pending{});
+  // A reader who scrolled up to read is left there; otherwise the newest line stays in sight.
+  QScrollBar& scroll = *display_->verticalScrollBar();
+  const bool following = scroll.value() == scroll.maximum();
+  QTextDocument& document = *display_->document();
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  // The oldest lines that went; what stays of the view is then the model's first lines.
+  const std::size_t gone = std::min(done.deleted, shownLines_);
+  shownLines_ -= gone;
+  if (shownLines_ == 0) {
+    document.clear();
+    cursor = QTextCursor(&document);
+  } else if (gone > 0) {
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(gone));
+    cursor.removeSelectedText();
+  }
+  // Only the line that was last can have grown; lines added since came whole.
+  if (shownLines_ > 0 && (done.lastChanged || done.added > 0)) {
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(shownText(model_.line(shownLines_ - 1)));
+  }
+  cursor.movePosition(QTextCursor::End);
+  for (std::size_t line = shownLines_; line < model_.count(); ++line) {
+    if (line > 0) cursor.insertBlock();
+    cursor.insertText(shownText(model_.line(line)));
+  }
+  shownLines_ = model_.count();
+  cursor.endEditBlock();
+  if (following) scroll.setValue(scroll.maximum());
 }
 
 void ConsoleWindow::setCommandsEnabled(bool enabled) {

@@ -18,7 +18,8 @@ class ConsoleWindow : public QWidget {
   ConsoleWindow(const console::ConsoleDisplay& display, console::CommandBox& commands,
                 QWidget* parent = nullptr);
 
-  // The display's changes, as the program reports them.
+  // The display's changes, as the program reports them; the view follows at the next turn of
+  // the event loop.
   void lineAdded();
   void lastLineChanged();
   void firstLineDeleted();
@@ -35,11 +36,23 @@ class ConsoleWindow : public QWidget {
  private:
   void enter();
   void showHistory();
+  void scheduleSync();
+  void sync();
+
+  // What changed since the view last followed the display.
+  struct Pending {
+    std::size_t added = 0;
+    std::size_t deleted = 0;
+    bool lastChanged = false;
+  };
 
   const console::ConsoleDisplay& model_;
   console::CommandBox& commands_;
   QPlainTextEdit* display_;
   QComboBox* commandBox_;
+  Pending pending_;
+  bool syncPending_ = false;
+  std::size_t shownLines_ = 0;  // the display's lines the view shows, from its first
 };
 
 }  // namespace ui

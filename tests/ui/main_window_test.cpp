@@ -36,6 +36,8 @@ struct Fixture {
   // Console bytes as they come from the telnet stream, lines ended by CR LF.
   void feedConsole(const char* lines) {
     program->pipeline.assembler.TelnetDataAvailable(lines, std::strlen(lines));
+    // The views follow at the next turn of the event loop.
+    QCoreApplication::processEvents();
   }
 
   platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
