@@ -116,6 +116,19 @@ TEST_F(Favorites, the_first_opening_builds_the_lines_in_list_order_and_selects_t
   EXPECT_EQ(list.selectedLine(), 2);
 }
 
+TEST_F(Favorites, a_view_hears_of_every_change_of_lines_or_selection_once_it_is_made) {
+  std::vector<std::pair<std::size_t, int>> heard;  // lines and selection as the view finds them
+  list.listChanged = [&] { heard.emplace_back(list.lines().size(), list.selectedLine()); };
+  list.FormShow();
+  list.ListBoxFavClick(2);
+  list.ButtonDeleteClick();
+  add({"new", "", "", ""});
+  list.ButtonMoveUpClick();
+  const std::vector<std::pair<std::size_t, int>> expected = {
+      {3, 0}, {3, 2}, {2, 1}, {3, 2}, {3, 1}};
+  EXPECT_EQ(heard, expected);
+}
+
 TEST_F(Favorites, new_appends_the_typed_fields_and_selects_the_new_line) {
   list.FormShow();
   list.details = {"old", "old", "old", "old"};
