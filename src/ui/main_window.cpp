@@ -10,7 +10,10 @@
 
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
+#include "ui/favorites_window.h"
 #include "ui/irc_window_view.h"
+#include "ui/maps_window.h"
+#include "ui/player_menus.h"
 #include "ui/player_stats_window.h"
 #include "ui/text_decoding.h"
 #include "ui/window_placement.h"
@@ -64,6 +67,13 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent)
   statsFrame_ = addChild(stats_, "show_players");
   console_ = new ConsoleWindow(p.pipeline.display, p.commandBox);
   consoleFrame_ = addChild(console_, "show_console");
+
+  // The dialogs live for the whole run, as the windows do.
+  playerMenus_ = new PlayerMenus(program_, *stats_, this);
+  maps_ = new MapsWindow(program_, this);
+  connect(this, &TFormMain::mapsRequested, maps_, &MapsWindow::open);
+  favorites_ = new FavoritesWindow(program_, this);
+  connect(this, &TFormMain::favoritesRequested, favorites_, &QDialog::open);
 
   connectProgram();
   refresh();

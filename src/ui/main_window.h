@@ -18,7 +18,10 @@
 namespace ui {
 
 class ConsoleWindow;
+class FavoritesWindow;
 class IrcWindowView;
+class MapsWindow;
+class PlayerMenus;
 class PlayerStatsWindow;
 
 // The places of count windows tiled in area, in order: Qt::Horizontal stacks them one above
@@ -41,6 +44,9 @@ class TFormMain : public QMainWindow {
   PlayerStatsWindow* playerStats() const { return stats_; }
   ConsoleWindow* console() const { return console_; }
   IrcWindowView* irc() const { return ircView_; }
+  PlayerMenus* playerMenus() const { return playerMenus_; }
+  MapsWindow* maps() const { return maps_; }
+  FavoritesWindow* favorites() const { return favorites_; }
   QToolBar* toolBar() const { return toolBar_; }
   QLabel* panel(int index) const { return panels_.at(index); }
   QLineEdit* parseCheckString() const { return parseCheck_; }
@@ -86,6 +92,9 @@ class TFormMain : public QMainWindow {
   IrcWindowView* ircView_ = nullptr;
   PlayerStatsWindow* stats_ = nullptr;
   ConsoleWindow* console_ = nullptr;
+  PlayerMenus* playerMenus_ = nullptr;
+  MapsWindow* maps_ = nullptr;
+  FavoritesWindow* favorites_ = nullptr;
   QMdiSubWindow* ircFrame_ = nullptr;
   QMdiSubWindow* statsFrame_ = nullptr;
   QMdiSubWindow* consoleFrame_ = nullptr;

@@ -17,6 +17,9 @@
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
+#include "ui/favorites_window.h"
+#include "ui/maps_window.h"
+#include "ui/player_menus.h"
 #include "ui/irc_window_view.h"
 #include "ui/main_window.h"
 #include "ui/player_stats_window.h"
@@ -144,6 +147,13 @@ class MainWindowTest : public QObject {
       f.window->action(name)->trigger();
       QCOMPARE(spy.count(), 1);
     }
+    // The maps and favourites windows are open; the Setup dialog comes with its own view.
+    QVERIFY(f.window->maps()->isVisible());
+    QVERIFY(f.window->favorites()->isVisible());
+    QCOMPARE(f.window->maps()->windowTitle(), QString("Available Maps"));
+    QCOMPARE(f.window->favorites()->windowTitle(), QString("Favorites"));
+    // Each grid has its menu.
+    for (int team : {1, 2, 0}) QVERIFY(f.window->playerMenus()->menu(team));
   }
 
   void show_buttons_bring_back_a_closed_child_and_raise_it() {
