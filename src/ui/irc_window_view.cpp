@@ -1,6 +1,8 @@
 #include "ui/irc_window_view.h"
 
 #include <QFont>
+#include <QTimer>
+#include <utility>
 
 #include "ui/text_decoding.h"
 
@@ -32,8 +34,16 @@ IrcWindowView::IrcWindowView(reporting::IrcWindow& window, QWidget* parent)
 }
 
 void IrcWindowView::lineAdded(const std::string& line) {
-  // The document keeps as many lines as the window, so the oldest goes as the window's does.
-  memDisplay_->appendPlainText(shownText(line));
+  // Every post is echoed here; on a busy match the lines are shown once per turn of the event
+  // loop, in one edit. The document keeps as many lines as the window, so the oldest goes as
+  // the window's does.
+  waiting_.push_back(shownText(line));
+  if (waiting_.size() == 1) QTimer::singleShot(0, this, &IrcWindowView::showWaiting);
+}
+
+void IrcWindowView::showWaiting() {
+  const QStringList lines = std::exchange(waiting_, {});
+  if (!lines.isEmpty()) memDisplay_->appendPlainText(lines.join('\n'));
 }
 
 void IrcWindowView::enter() {

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QWidget>
 
 #include "reporting/irc_window.h"
@@ -15,7 +16,7 @@ class IrcWindowView : public QWidget {
  public:
   explicit IrcWindowView(reporting::IrcWindow& window, QWidget* parent = nullptr);
 
-  // A line the window added, as shown.
+  // A line the window added, as shown; the view shows it at the next turn of the event loop.
   void lineAdded(const std::string& line);
 
   QPlainTextEdit* display() const { return memDisplay_; }
@@ -26,10 +27,12 @@ class IrcWindowView : public QWidget {
 
  private:
   void enter();
+  void showWaiting();
 
   reporting::IrcWindow& window_;
   QPlainTextEdit* memDisplay_;
   QLineEdit* edtCommand_;
+  QStringList waiting_;  // lines added since the view last showed them
 };
 
 }  // namespace ui

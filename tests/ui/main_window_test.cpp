@@ -300,12 +300,15 @@ class MainWindowTest : public QObject {
     Fixture f;
     ui::IrcWindowView* view = f.window->irc();
     for (int i = 0; i < 250; ++i) f.program->ircWindow.AddLine("line " + std::to_string(i));
+    QCoreApplication::processEvents();
     QCOMPARE(view->display()->blockCount(), 201);
     QVERIFY(view->display()->toPlainText().startsWith("line 49\n"));
     f.program->ircWindow.AddLine("\x02\x03" "0,02Razor\x03\x02 capped");
+    QCoreApplication::processEvents();
     QVERIFY(view->display()->toPlainText().endsWith("\nRazor capped"));
     QTest::keyClicks(view->commandLine(), "hello");
     QTest::keyClick(view->commandLine(), Qt::Key_Return);
+    QCoreApplication::processEvents();
     QVERIFY(view->commandLine()->text().isEmpty());
     QVERIFY(view->display()->toPlainText().endsWith("*** No current channel"));
   }
