@@ -25,6 +25,11 @@ struct MainWindowActions {
   bool btnQuit = false;
   bool StartButton = true;
   bool StopButton = false;
+  // The Setup dialog's channel buttons, and its console host, port and address fields, which
+  // stay as they are while a console session is open.
+  bool btnJoin = false;
+  bool btnPart = false;
+  bool ConnectionSettings = true;
   // Debugging aids that stay hidden and disabled.
   bool ToolButtonResetPlayers = false;
   bool ToolButtonDump = false;

@@ -124,6 +124,9 @@ void Program::updateActions() {
   actions.btnQuit = ircSession.controls().btnQuit;
   actions.StartButton = session.controls().StartButton;
   actions.StopButton = session.controls().StopButton;
+  actions.btnJoin = ircSession.controls().btnJoin;
+  actions.btnPart = ircSession.controls().btnPart;
+  actions.ConnectionSettings = session.controls().ConnectionSettings;
   mainWindow.setActions(actions);
 }
 

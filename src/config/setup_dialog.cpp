@@ -34,6 +34,8 @@ constexpr TextSetting kTextSettings[] = {
     {SetupText::MinCharsEdit, &AppSettings::minchars},
     {SetupText::ChannelEdit, &AppSettings::channel},
     {SetupText::AutoJoinDelayEdit, &AppSettings::autojoindelay},
+    {SetupText::IrcSaslUserEdit, &AppSettings::ircsasluser},
+    {SetupText::IrcSaslPasswordEdit, &AppSettings::ircsaslpassword},
 };
 constexpr CheckSetting kCheckSettings[] = {
     {SetupCheck::EnemyKills, &AppSettings::enemykills},
@@ -52,6 +54,11 @@ constexpr CheckSetting kCheckSettings[] = {
     {SetupCheck::CheckBoxAutoResolve, &AppSettings::autoresolve},
     {SetupCheck::IrcReconnect, &AppSettings::ircreconnect},
     {SetupCheck::AutoJoin, &AppSettings::autojoin},
+    {SetupCheck::SetTopic, &AppSettings::settopic},
+    {SetupCheck::IrcSsl, &AppSettings::ircssl},
+    {SetupCheck::IrcSslVerify, &AppSettings::ircsslverify},
+    {SetupCheck::IrcAutoConnect, &AppSettings::ircautoconnect},
+    {SetupCheck::T2AutoConnect, &AppSettings::t2autoconnect},
 };
 
 template <typename Row, std::size_t N>
@@ -62,8 +69,8 @@ constexpr bool inEnumOrder(const Row (&table)[N], std::size_t enumCount) {
   }
   return true;
 }
-static_assert(inEnumOrder(kTextSettings, std::size_t(SetupText::AutoJoinDelayEdit) + 1));
-static_assert(inEnumOrder(kCheckSettings, std::size_t(SetupCheck::AutoJoin) + 1));
+static_assert(inEnumOrder(kTextSettings, std::size_t(SetupText::IrcSaslPasswordEdit) + 1));
+static_assert(inEnumOrder(kCheckSettings, std::size_t(SetupCheck::T2AutoConnect) + 1));
 
 constexpr char kDefaultMinutes[] = "5";
 

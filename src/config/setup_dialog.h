@@ -30,6 +30,8 @@ enum class SetupText {
   MinCharsEdit,
   ChannelEdit,
   AutoJoinDelayEdit,
+  IrcSaslUserEdit,
+  IrcSaslPasswordEdit,
 };
 
 enum class SetupCheck {
@@ -49,12 +51,16 @@ enum class SetupCheck {
   CheckBoxAutoResolve,
   IrcReconnect,
   AutoJoin,
+  SetTopic,
+  IrcSsl,
+  IrcSslVerify,
+  IrcAutoConnect,
+  T2AutoConnect,
 };
 
 class SetupDialog {
  public:
-  // Settings the dialog has no field for (rconcmd, favindex, the TLS, account and
-  // auto-connect keys) are never touched.
+  // Settings the dialog has no field for (rconcmd, favindex) are never touched.
   SetupDialog(AppSettings& settings, platform::LocalAddresses& addresses);
 
   const std::string& text(SetupText field) const;

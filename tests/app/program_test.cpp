@@ -80,6 +80,28 @@ TEST_F(ProgramTest, with_both_sessions_the_console_waits_for_the_channel) {
   EXPECT_EQ(program().mainWindow.actions().StopButton, true);
 }
 
+TEST_F(ProgramTest, the_setup_dialogs_controls_follow_both_sessions) {
+  program().start(false);
+  const MainWindowModel& window = program().mainWindow;
+  int changes = 0;
+  program().mainWindow.changed = [&] { ++changes; };
+  program().ircSession.btnConnectClick();
+  EXPECT_FALSE(window.actions().btnJoin);
+  changes = 0;
+  irc.accept();  // only the channel buttons change here
+  EXPECT_TRUE(window.actions().btnJoin);
+  EXPECT_TRUE(window.actions().btnPart);
+  EXPECT_GE(changes, 1);
+  irc.drop("Connection reset by peer");
+  EXPECT_FALSE(window.actions().btnJoin);
+  EXPECT_FALSE(window.actions().btnPart);
+
+  program().session.StartButtonClick();
+  EXPECT_FALSE(window.actions().ConnectionSettings);
+  program().session.StopButtonClick();
+  EXPECT_TRUE(window.actions().ConnectionSettings);
+}
+
 TEST_F(ProgramTest, the_console_does_not_wait_for_irc_that_fails_or_hangs) {
   program().start(true);
   irc.drop("Connection refused");

@@ -66,6 +66,8 @@ TEST_F(Setup, every_text_field_loads_from_and_stores_to_its_key_only) {
       {SetupText::MinCharsEdit, "minchars", &AppSettings::minchars},
       {SetupText::ChannelEdit, "channel", &AppSettings::channel},
       {SetupText::AutoJoinDelayEdit, "autojoindelay", &AppSettings::autojoindelay},
+      {SetupText::IrcSaslUserEdit, "ircsasluser", &AppSettings::ircsasluser},
+      {SetupText::IrcSaslPasswordEdit, "ircsaslpassword", &AppSettings::ircsaslpassword},
   };
   for (const TextRow& row : rows) {
     SCOPED_TRACE(row.key);
@@ -78,7 +80,7 @@ TEST_F(Setup, every_text_field_loads_from_and_stores_to_its_key_only) {
     EXPECT_EQ(settings, expected);  // nothing else changed
   }
   EXPECT_EQ(settings.rconcmd, "listplayers();");
-  EXPECT_EQ(settings.ircsaslpassword, "account-secret");
+  EXPECT_EQ(settings.favindex, "3");
 }
 
 struct CheckRow {
@@ -105,6 +107,11 @@ TEST_F(Setup, every_check_box_loads_from_and_stores_to_its_key_only) {
       {SetupCheck::CheckBoxAutoResolve, "autoresolve", &AppSettings::autoresolve},
       {SetupCheck::IrcReconnect, "ircreconnect", &AppSettings::ircreconnect},
       {SetupCheck::AutoJoin, "autojoin", &AppSettings::autojoin},
+      {SetupCheck::SetTopic, "settopic", &AppSettings::settopic},
+      {SetupCheck::IrcSsl, "ircssl", &AppSettings::ircssl},
+      {SetupCheck::IrcSslVerify, "ircsslverify", &AppSettings::ircsslverify},
+      {SetupCheck::IrcAutoConnect, "ircautoconnect", &AppSettings::ircautoconnect},
+      {SetupCheck::T2AutoConnect, "t2autoconnect", &AppSettings::t2autoconnect},
   };
   for (const CheckRow& row : rows) {
     SCOPED_TRACE(row.key);
@@ -117,12 +124,8 @@ TEST_F(Setup, every_check_box_loads_from_and_stores_to_its_key_only) {
       EXPECT_EQ(settings, expected);
     }
   }
-  const AppSettings untouched = unusualSettings();
-  EXPECT_EQ(settings.ircssl, untouched.ircssl);
-  EXPECT_EQ(settings.ircsslverify, untouched.ircsslverify);
-  EXPECT_EQ(settings.ircautoconnect, untouched.ircautoconnect);
-  EXPECT_EQ(settings.t2autoconnect, untouched.t2autoconnect);
-  EXPECT_EQ(settings.settopic, untouched.settopic);
+  EXPECT_EQ(settings.rconcmd, "listplayers();");
+  EXPECT_EQ(settings.favindex, "3");
 }
 
 // --- local addresses ---
