@@ -15,6 +15,7 @@
 #include "ui/maps_window.h"
 #include "ui/player_menus.h"
 #include "ui/player_stats_window.h"
+#include "ui/setup_dialog_view.h"
 #include "ui/text_decoding.h"
 #include "ui/window_placement.h"
 
@@ -68,12 +69,22 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent)
   console_ = new ConsoleWindow(p.pipeline.display, p.commandBox);
   consoleFrame_ = addChild(console_, "show_console");
 
-  // The dialogs live for the whole run, as the windows do.
+  // The dialogs are made when first asked for, then kept for the rest of the run: most runs
+  // never open most of them, and each costs memory the program keeps for good.
   playerMenus_ = new PlayerMenus(program_, *stats_, this);
-  maps_ = new MapsWindow(program_, this);
-  connect(this, &TFormMain::mapsRequested, maps_, &MapsWindow::open);
-  favorites_ = new FavoritesWindow(program_, this);
-  connect(this, &TFormMain::favoritesRequested, favorites_, &QDialog::open);
+  connect(this, &TFormMain::mapsRequested, this, [this] {
+    if (!maps_) maps_ = new MapsWindow(program_, this);
+    maps_->open();
+  });
+  connect(this, &TFormMain::favoritesRequested, this, [this] {
+    if (!favorites_) favorites_ = new FavoritesWindow(program_, this);
+    favorites_->open();
+  });
+  connect(this, &TFormMain::setupRequested, this, [this] {
+    if (!setup_) setup_ = new SetupDialogView(program_, this);
+    setup_->updateControls();
+    setup_->openAtStoredPosition();
+  });
 
   connectProgram();
   refresh();
@@ -329,6 +340,7 @@ void TFormMain::refresh() {
   action("StartButton")->setEnabled(actions.StartButton);
   action("StopButton")->setEnabled(actions.StopButton);
   console_->setCommandsEnabled(program_.session.controls().RconComboBox);
+  if (setup_) setup_->updateControls();
   stats_->refreshCaptions();
 }
 

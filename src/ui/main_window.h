@@ -23,6 +23,7 @@ class IrcWindowView;
 class MapsWindow;
 class PlayerMenus;
 class PlayerStatsWindow;
+class SetupDialogView;
 
 // The places of count windows tiled in area, in order: Qt::Horizontal stacks them one above
 // the other at full width, Qt::Vertical puts them side by side at full height.
@@ -47,6 +48,7 @@ class TFormMain : public QMainWindow {
   PlayerMenus* playerMenus() const { return playerMenus_; }
   MapsWindow* maps() const { return maps_; }
   FavoritesWindow* favorites() const { return favorites_; }
+  SetupDialogView* setup() const { return setup_; }
   QToolBar* toolBar() const { return toolBar_; }
   QLabel* panel(int index) const { return panels_.at(index); }
   QLineEdit* parseCheckString() const { return parseCheck_; }
@@ -63,7 +65,7 @@ class TFormMain : public QMainWindow {
   void refresh();
 
  signals:
-  // The dialogs these open come with the dialogs of the program.
+  // The tool bar asks for the favourites, Setup and maps windows.
   void favoritesRequested();
   void setupRequested();
   void mapsRequested();
@@ -95,6 +97,7 @@ class TFormMain : public QMainWindow {
   PlayerMenus* playerMenus_ = nullptr;
   MapsWindow* maps_ = nullptr;
   FavoritesWindow* favorites_ = nullptr;
+  SetupDialogView* setup_ = nullptr;
   QMdiSubWindow* ircFrame_ = nullptr;
   QMdiSubWindow* statsFrame_ = nullptr;
   QMdiSubWindow* consoleFrame_ = nullptr;

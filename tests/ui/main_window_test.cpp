@@ -20,6 +20,7 @@
 #include "ui/favorites_window.h"
 #include "ui/maps_window.h"
 #include "ui/player_menus.h"
+#include "ui/setup_dialog_view.h"
 #include "ui/irc_window_view.h"
 #include "ui/main_window.h"
 #include "ui/player_stats_window.h"
@@ -147,11 +148,12 @@ class MainWindowTest : public QObject {
       f.window->action(name)->trigger();
       QCOMPARE(spy.count(), 1);
     }
-    // The maps and favourites windows are open; the Setup dialog comes with its own view.
     QVERIFY(f.window->maps()->isVisible());
     QVERIFY(f.window->favorites()->isVisible());
+    QVERIFY(f.window->setup()->isVisible());
     QCOMPARE(f.window->maps()->windowTitle(), QString("Available Maps"));
     QCOMPARE(f.window->favorites()->windowTitle(), QString("Favorites"));
+    QCOMPARE(f.window->setup()->windowTitle(), QString("Setup"));
     // Each grid has its menu.
     for (int team : {1, 2, 0}) QVERIFY(f.window->playerMenus()->menu(team));
   }
