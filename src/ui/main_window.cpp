@@ -15,6 +15,7 @@
 #include "ui/maps_window.h"
 #include "ui/player_menus.h"
 #include "ui/player_stats_window.h"
+#include "ui/server_menu.h"
 #include "ui/setup_dialog_view.h"
 #include "ui/text_decoding.h"
 #include "ui/window_placement.h"
@@ -72,6 +73,7 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent)
   // The dialogs are made when first asked for, then kept for the rest of the run: most runs
   // never open most of them, and each costs memory the program keeps for good.
   playerMenus_ = new PlayerMenus(program_, *stats_, this);
+  serverMenu_ = new ServerMenu(program_, *console_->display(), this);
   connect(this, &TFormMain::mapsRequested, this, [this] {
     if (!maps_) maps_ = new MapsWindow(program_, this);
     maps_->open();

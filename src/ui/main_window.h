@@ -23,6 +23,7 @@ class IrcWindowView;
 class MapsWindow;
 class PlayerMenus;
 class PlayerStatsWindow;
+class ServerMenu;
 class SetupDialogView;
 
 // The places of count windows tiled in area, in order: Qt::Horizontal stacks them one above
@@ -49,6 +50,7 @@ class TFormMain : public QMainWindow {
   MapsWindow* maps() const { return maps_; }
   FavoritesWindow* favorites() const { return favorites_; }
   SetupDialogView* setup() const { return setup_; }
+  ServerMenu* serverMenu() const { return serverMenu_; }
   QToolBar* toolBar() const { return toolBar_; }
   QLabel* panel(int index) const { return panels_.at(index); }
   QLineEdit* parseCheckString() const { return parseCheck_; }
@@ -98,6 +100,7 @@ class TFormMain : public QMainWindow {
   MapsWindow* maps_ = nullptr;
   FavoritesWindow* favorites_ = nullptr;
   SetupDialogView* setup_ = nullptr;
+  ServerMenu* serverMenu_ = nullptr;  // owned by the console display
   QMdiSubWindow* ircFrame_ = nullptr;
   QMdiSubWindow* statsFrame_ = nullptr;
   QMdiSubWindow* consoleFrame_ = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/favorites_window.h"
 #include "ui/maps_window.h"
 #include "ui/player_menus.h"
+#include "ui/server_menu.h"
 #include "ui/setup_dialog_view.h"
 #include "ui/irc_window_view.h"
 #include "ui/main_window.h"
@@ -156,6 +157,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.window->setup()->windowTitle(), QString("Setup"));
     // Each grid has its menu.
     for (int team : {1, 2, 0}) QVERIFY(f.window->playerMenus()->menu(team));
+    // And the console display its server settings menu.
+    QVERIFY(f.window->serverMenu()->menu());
+    QCOMPARE(f.window->serverMenu()->menu()->parent(), f.window->console()->display());
   }
 
   void show_buttons_bring_back_a_closed_child_and_raise_it() {
