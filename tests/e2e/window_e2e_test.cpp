@@ -5,7 +5,13 @@
 // IRC. Run through run_under_xvfb.py, which gives it a display of its own.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
@@ -25,6 +31,12 @@
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
+#include "ui/favorites_window.h"
+#include "ui/server_details_dialog.h"
+#include "ui/maps_window.h"
+#include "ui/player_menus.h"
+#include "ui/server_menu.h"
+#include "ui/setup_dialog_view.h"
 #include "ui/irc_window_view.h"
 #include "ui/main_window.h"
 #include "ui/player_stats_window.h"
@@ -222,6 +234,57 @@ TEST(WindowProgram, shows_the_demo_match_saves_screenshots_and_shuts_down_on_clo
     EXPECT_TRUE(child.frame->isVisible()) << child.file;
     saveAndCheck(child.frame->grab(), folder + "/" + child.file, child.frame->size());
   }
+
+  // Each dialog and popup menu, opened as a user opens it, shown and not blank, with its
+  // texts; each is closed again before the next.
+  const auto shootOpen = [&](QWidget* shown, const char* file, const QString& expected) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(runUntil([&] { return shown->isVisible(); }, 5000));
+    QApplication::processEvents();
+    saveAndCheck(shown->grab(), folder + "/" + file, shown->size());
+    QStringList texts{shown->windowTitle()};
+    for (const QAction* action : shown->findChildren<QAction*>()) texts << action->text();
+    if (const auto* menu = qobject_cast<const QMenu*>(shown)) {
+      for (const QAction* action : menu->actions()) texts << action->text();
+    }
+    for (const QLabel* label : shown->findChildren<QLabel*>()) texts << label->text();
+    for (const QAbstractButton* button : shown->findChildren<QAbstractButton*>()) {
+      texts << button->text();
+    }
+    for (const QGroupBox* box : shown->findChildren<QGroupBox*>()) texts << box->title();
+    for (const QTabWidget* tabs : shown->findChildren<QTabWidget*>()) {
+      for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+    }
+    EXPECT_TRUE(texts.join("\n").contains(expected))
+        << expected.toStdString() << " not in:\n" << texts.join("\n").toStdString();
+    shown->close();
+  };
+  window.action("ToolButton14")->trigger();
+  shootOpen(window.maps(), "maps_window.png", "Available Maps");
+  window.action("FavButton")->trigger();
+  shootOpen(window.favorites(), "favorites_window.png", "Favorites");
+  window.favorites()->open();
+  window.favorites()->button("ButtonNew")->click();
+  shootOpen(window.favorites()->serverDetails(), "server_details.png", "Server Details");
+  window.favorites()->close();
+  window.action("ToolButton2")->trigger();
+  shootOpen(window.setup(), "setup_dialog.png", "Tribes 2 Server");
+  const char* popups[] = {"popup_none.png", "popup_blue.png", "popup_red.png"};
+  for (int team : {1, 2, 0}) {
+    QTableView* grid = window.playerStats()->grid(team);
+    const QPoint firstRow = grid->visualRect(grid->model()->index(0, 0)).center();
+    window.playerMenus()->popup(team, firstRow);
+    shootOpen(window.playerMenus()->menu(team), popups[team], "Kick/Ban");
+  }
+  QTableView* blue = window.playerStats()->grid(1);
+  window.playerMenus()->prepare(1, blue->visualRect(blue->model()->index(0, 0)).center());
+  window.playerMenus()->entry(1, "MessageToPlayer")->trigger();
+  shootOpen(window.playerMenus()->messageDialog(), "message_dialog.png", "Alignment");
+  window.serverMenu()->popup(QPoint(20, 20));
+  shootOpen(window.serverMenu()->menu(), "server_menu.png", "Export Settings");
+  window.serverMenu()->action("Timelimit", "Custom")->trigger();
+  shootOpen(window.serverMenu()->dialog(), "value_dialog.png", "OK");
 
   // Closing the window is the shut-down: the settings with the placement, and the IRC quit.
   window.close();
