@@ -17,6 +17,7 @@
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
 #include "platform/testing/scratch_directory.h"
+#include "program_fixture.h"
 #include "ui/favorites_window.h"
 #include "ui/server_details_dialog.h"
 #include "ui/text_decoding.h"
@@ -35,9 +36,8 @@ std::string favoritesFile(int count, int favindex) {
   return text;
 }
 
-struct Fixture {
-  explicit Fixture(const std::string& settings = favoritesFile(3, 0)) {
-    scratch.writeFile("vexmoor.ini", settings);
+struct Fixture : testing_ui::FakeProgram {
+  explicit Fixture(const std::string& settings = favoritesFile(3, 0)) : FakeProgram(settings) {
     startProgram();
   }
   ~Fixture() {
@@ -45,8 +45,7 @@ struct Fixture {
   }
   void startProgram() {
     window.reset();
-    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console,
-                                             irc, addresses);
+    makeProgram();
     program->start(false);
     window = std::make_unique<ui::FavoritesWindow>(*program);
     window->open();
@@ -103,13 +102,6 @@ struct Fixture {
     details->passwordField()->setText(password);
   }
 
-  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
-  std::string path = scratch.path("vexmoor.ini");
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  std::unique_ptr<app::Program> program;
   std::unique_ptr<ui::FavoritesWindow> window;
 };
 

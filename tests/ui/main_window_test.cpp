@@ -16,6 +16,7 @@
 #include "platform/testing/fake_local_addresses.h"
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
+#include "program_fixture.h"
 #include "ui/console_window.h"
 #include "ui/favorites_window.h"
 #include "ui/maps_window.h"
@@ -28,11 +29,9 @@
 
 namespace {
 
-struct Fixture {
-  explicit Fixture(const std::string& settings = "[data]\nircserver=irc.example.net\n") {
-    scratch.writeFile("vexmoor.ini", settings);
-    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console,
-                                             irc, addresses);
+struct Fixture : testing_ui::FakeProgram {
+  explicit Fixture(const std::string& settings = "[data]\nircserver=irc.example.net\n")
+      : FakeProgram(settings) {
     window = std::make_unique<ui::TFormMain>(*program);
     window->show();
     program->start(false);
@@ -45,13 +44,6 @@ struct Fixture {
     QCoreApplication::processEvents();
   }
 
-  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
-  std::string path = scratch.path("vexmoor.ini");
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  std::unique_ptr<app::Program> program;
   std::unique_ptr<ui::TFormMain> window;
 };
 

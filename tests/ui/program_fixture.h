@@ -1,6 +1,4 @@
-// A whole program on fake links and the manual clock for the tests of the windows, with a
-// plain window standing in for the main window, and a console session whose link is up, so
-// that the command queue writes to console.sent.
+// A whole program on fake links and the manual clock for the tests of the windows.
 #pragma once
 
 #include <QDir>
@@ -21,11 +19,31 @@ namespace testing_ui {
 
 using Texts = std::vector<std::string>;
 
-struct ProgramFixture {
+// The program, its links and clock, and its settings file in a folder of its own.
+struct FakeProgram {
+  explicit FakeProgram(const std::string& settings = "[data]\nircserver=irc.example.net\n") {
+    scratch.writeFile("vexmoor.ini", settings);
+    makeProgram();
+  }
+  // A program anew from the settings file as it stands.
+  void makeProgram() {
+    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console,
+                                             irc, addresses);
+  }
+
+  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
+  std::string path = scratch.path("vexmoor.ini");
+  platform::ManualClock clock;
+  platform::FakeLink console;
+  platform::FakeLink irc;
+  platform::FakeLocalAddresses addresses;
+  std::unique_ptr<app::Program> program;
+};
+
+// With a plain window standing in for the main window, and a console session whose link is
+// up, so that the command queue writes to console.sent.
+struct ProgramFixture : FakeProgram {
   ProgramFixture() {
-    scratch.writeFile("vexmoor.ini", "[data]\nircserver=irc.example.net\n");
-    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console, irc,
-                                             addresses);
     mainWindow = std::make_unique<QWidget>();
     mainWindow->setGeometry(100, 80, 800, 600);
     mainWindow->show();
@@ -51,13 +69,6 @@ struct ProgramFixture {
     return lines;
   }
 
-  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
-  std::string path = scratch.path("vexmoor.ini");
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  std::unique_ptr<app::Program> program;
   std::unique_ptr<QWidget> mainWindow;
 };
 

@@ -11,17 +11,15 @@
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
 #include "platform/testing/scratch_directory.h"
+#include "program_fixture.h"
 #include "ui/console_window.h"
 #include "ui/server_menu.h"
 #include "ui/value_dialog_view.h"
 
 namespace {
 
-struct Fixture {
-  Fixture() {
-    scratch.writeFile("vexmoor.ini", "[data]\nserver=10.0.0.7\n");
-    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console,
-                                             irc, addresses);
+struct Fixture : testing_ui::FakeProgram {
+  Fixture() : FakeProgram("[data]\nserver=10.0.0.7\n") {
     consoleWindow = new ui::ConsoleWindow(program->pipeline.display, program->commandBox,
                                           &mainWindow);
     menu = std::make_unique<ui::ServerMenu>(*program, *consoleWindow->display(), &mainWindow);
@@ -50,13 +48,6 @@ struct Fixture {
     return lines;
   }
 
-  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
-  std::string path = scratch.path("vexmoor.ini");
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  std::unique_ptr<app::Program> program;
   QWidget mainWindow;
   ui::ConsoleWindow* consoleWindow = nullptr;
   std::unique_ptr<ui::ServerMenu> menu;

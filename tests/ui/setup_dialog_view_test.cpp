@@ -17,19 +17,17 @@
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
 #include "platform/testing/scratch_directory.h"
+#include "program_fixture.h"
 #include "ui/setup_dialog_view.h"
 
 namespace {
 
 using config::AppSettings;
 
-struct Fixture {
-  Fixture() {
-    scratch.writeFile("vexmoor.ini",
-                      "[data]\nircserver=irc.example.net\nnick=Vex\nautojoin=false\n"
-                      "autoresolve=false\n");
-    program = std::make_unique<app::Program>(path, config::LoadSettings(path), clock, console,
-                                             irc, addresses);
+struct Fixture : testing_ui::FakeProgram {
+  Fixture()
+      : FakeProgram(
+            "[data]\nircserver=irc.example.net\nnick=Vex\nautojoin=false\nautoresolve=false\n") {
     program->start(false);
     view = std::make_unique<ui::SetupDialogView>(*program);
     view->errorShown = [this](const QString& text) { errors << text; };
@@ -78,13 +76,6 @@ struct Fixture {
     return config::LoadSettings(path).settings.data;
   }
 
-  platform::ScratchDirectory scratch{QDir::tempPath().toStdString()};
-  std::string path = scratch.path("vexmoor.ini");
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  std::unique_ptr<app::Program> program;
   std::unique_ptr<ui::SetupDialogView> view;
   QStringList errors;
 };
