@@ -61,7 +61,7 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent)
   ircFrame_ = addChild(ircView_, "show_irc");
   app::Program& p = program_;
   config::StoredSettings& settings = p.settings();
-  setWindowIcon(QIcon(":/icons/show_players.svg"));
+  setWindowIcon(QIcon(":/icons/show_players.png"));
   stats_ = new PlayerStatsWindow(
       p.pipeline.log.grids,
       [&p](int team) { return std::string(p.mainWindow.teamCaption(team)); }, settings.gridBlue,
@@ -102,7 +102,7 @@ TFormMain::~TFormMain() {
 }
 
 QAction* TFormMain::addButton(const char* name, const char* icon, const char* hint) {
-  QAction* action = toolBar_->addAction(QIcon(QString(":/icons/") + icon + ".svg"), hint);
+  QAction* action = toolBar_->addAction(QIcon(QString(":/icons/") + icon + ".png"), hint);
   action->setObjectName(name);
   action->setToolTip(hint);
   toolBar_->widgetForAction(action)->setObjectName(name);
@@ -234,7 +234,7 @@ void TFormMain::buildStatusBar() {
 
 QMdiSubWindow* TFormMain::addChild(QWidget* child, const char* icon) {
   QMdiSubWindow* frame = workspace_->addSubWindow(child);
-  frame->setWindowIcon(QIcon(QString(":/icons/") + icon + ".svg"));
+  frame->setWindowIcon(QIcon(QString(":/icons/") + icon + ".png"));
   frame->setObjectName(child->objectName().isEmpty() ? child->windowTitle()
                                                      : child->objectName() + "Frame");
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
