@@ -87,6 +87,9 @@ void checkValuesRead(const IniFile& file, const std::vector<StoredValue>& values
     const std::optional<std::string> value = file.value(stored.section, stored.key);
     FUZZ_CHECK(value.has_value());
     FUZZ_CHECK(*value == asWritten(stored.value));
+    // The settings see a long value cut, never a missing one.
+    FUZZ_CHECK(file.readText(stored.section, stored.key, "default") ==
+               value->substr(0, IniFile::kValueLimit));
   }
 }
 
