@@ -108,6 +108,12 @@ struct ConsolePath {
       pipeline.tail.PendingAnnouncement.clear();
       pipeline.announcer.LastTopic = "---";
     };
+    // What the window would show: a line that is not sent is still echoed, and a status shown.
+    pipeline.log.players.noticeRaised = [this](std::string_view text) {
+      pipeline.display.addLine(text);
+    };
+    announcer.ircWindowLine = [](const std::string&) {};
+    pipeline.tail.joinStatusChanged = [](const std::string&) {};
   }
 
   void registerOnIrc(const config::AppSettings& settings) {
