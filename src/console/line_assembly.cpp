@@ -41,8 +41,22 @@ LineAssembler::LineAssembler(ConsoleDisplay& display, const SessionFlags& flags,
     : display_(display), flags_(flags), handler_(handler) {}
 
 void LineAssembler::clearPendingLine() {
-  PendingLine.clear();
+  forgetPendingLine();
   lastChunkEndedWithCr_ = false;
+}
+
+void LineAssembler::forgetPendingLine() {
+  PendingLine.clear();
+  // One long line must not keep its room for the rest of the session.
+  if (PendingLine.capacity() > kRoomKept) PendingLine.shrink_to_fit();
+  lineCut_ = false;
+}
+
+std::string_view LineAssembler::capped(std::string_view segment) {
+  const std::size_t room = kMaxLineBytes - PendingLine.size();
+  if (segment.size() <= room) return segment;
+  lineCut_ = true;
+  return segment.substr(0, room);
 }
 
 void LineAssembler::EvaluateLine(std::string_view chunk) {
@@ -93,6 +107,7 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded, ChunkCo
       segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
     }
   }
+  if (PendingLine.size() + segment.size() > kMaxLineBytes) [[unlikely]] segment = capped(segment);
   const bool shown =
       !flags_.EchoDisabled && !(content.quote.mayBeIn(segment) && holdsEchoCommand(segment));
   if (shown) {
@@ -120,9 +135,11 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded, ChunkCo
     handler_.Investigate(line);
   }
   handler_.lineEnded();
+  if (lineCut_) [[unlikely]] display_.addLine(kCutNotice);
   while (display_.count() > ConsoleDisplay::kLineCap) display_.deleteFirst();
   if (shown) display_.addLine({});
   PendingLine.clear();
+  if (lineCut_ || PendingLine.capacity() > kRoomKept) [[unlikely]] forgetPendingLine();
 }
 
 void LineAssembler::checkChunkEnd() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,63 @@ TEST(LineAssemblySession, a_new_session_drops_the_unfinished_line) {
   run.assembler.clearPendingLine();
   run.feed({"ne\r\n"});
   EXPECT_EQ(run.handler.lines, Lines{"ne"});
+}
+
+constexpr std::size_t kMax = LineAssembler::kMaxLineBytes;
+
+struct LongLineCase {
+  const char* name;
+  std::size_t length;     // of the line, without its line end
+  std::size_t chunkSize;  // how the network cuts the stream
+};
+
+class LongLine : public testing::TestWithParam<LongLineCase> {};
+
+// A line past the cap is cut at it and said once; the line after it arrives whole.
+TEST_P(LongLine, is_cut_at_64_KiB_and_said_once) {
+  const LongLineCase& c = GetParam();
+  const std::string stream = std::string(c.length, 'x') + "\r\nnext\r\n";
+  Console run({});
+  for (std::size_t at = 0; at < stream.size(); at += c.chunkSize) {
+    run.assembler.EvaluateLine(std::string_view(stream).substr(at, c.chunkSize));
+  }
+  const std::string kept(std::min(c.length, kMax), 'x');
+  EXPECT_EQ(run.handler.lines, (Lines{kept, "next"}));
+  Lines display = {kept, "next", ""};
+  if (c.length > kMax) display.insert(display.begin() + 1, std::string(LineAssembler::kCutNotice));
+  EXPECT_EQ(displayLines(run.display), display);
+  EXPECT_LE(run.assembler.pendingLine().capacity(), LineAssembler::kRoomKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongLine,
+                         testing::Values(LongLineCase{"exactly_the_cap_whole", kMax, kMax + 20},
+                                         LongLineCase{"exactly_the_cap_in_pieces", kMax, 1000},
+                                         LongLineCase{"one_over_whole", kMax + 1, kMax + 20},
+                                         LongLineCase{"one_over_in_pieces", kMax + 1, 4096},
+                                         LongLineCase{"far_over_in_pieces", 5 * kMax, 65000},
+                                         LongLineCase{"over_byte_by_byte", kMax + 3, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongLineMemory, a_line_without_end_is_held_at_the_cap) {
+  Console run({});
+  const std::string megabyte(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) run.feed({megabyte});
+  EXPECT_EQ(run.assembler.pendingLine().size(), kMax);
+  EXPECT_LE(run.assembler.pendingLine().capacity(), 2 * kMax);
+  EXPECT_EQ(run.display.lastLine().size(), kMax);
+  run.feed({"\r\n"});
+  EXPECT_EQ(run.handler.lines, Lines{std::string(kMax, 'x')});
+  EXPECT_LE(run.assembler.pendingLine().capacity(), LineAssembler::kRoomKept);
+}
+
+// The display ring keeps only what its lines need once short lines have followed long ones.
+TEST(LongLineMemory, the_display_gives_back_the_room_of_long_lines) {
+  Console run({});
+  const std::string longLine = std::string(kMax, 'x') + "\r\n";
+  for (int i = 0; i < 600; ++i) run.feed({longLine});
+  EXPECT_GT(run.display.heldBytes(), 400 * kMax);
+  for (int i = 0; i < 600; ++i) run.feed({"LOG: a short line " + std::to_string(i) + "\r\n"});
+  EXPECT_LT(run.display.heldBytes(), 64u * 1024);
 }
 
 // A console stream after login, with every kind of line end, prompts and the words that the
