@@ -50,7 +50,7 @@ class TelnetStream final : public Link {
   std::string outgoing_;  // protocol bytes for the peer, written together
   std::string failure_;
   bool endReported_ = false;  // the link's next word of its end is not passed on
-  bool ended_ = false;          // bytes that come after we ended the session are not read
+  bool ended_ = false;        // bytes that come after we ended the session are not read
   Syntax syntax_ = Syntax::Text;
 };
 

@@ -85,8 +85,8 @@ TEST_F(Telnet, unasked_for_compression_ends_the_session_once_with_its_reason) {
   link.drop("Connection reset by peer");
   EXPECT_EQ(received, (Chunks{"ok", "fresh"}));
   EXPECT_EQ(link.closes, 1);
-  EXPECT_EQ(ends, (Chunks{std::string(TelnetStream::kCompressionRefused),
-                          "Connection reset by peer"}));
+  EXPECT_EQ(ends,
+            (Chunks{std::string(TelnetStream::kCompressionRefused), "Connection reset by peer"}));
 }
 
 // However the network cuts the start of compression, nothing after it is read.
@@ -117,7 +117,8 @@ struct NotCompressionCase {
 // Byte 86 after an IAC and an SB that are no start of a subnegotiation is text or an option.
 TEST_F(Telnet, bytes_like_the_start_of_compression_are_not_taken_for_it) {
   const NotCompressionCase cases[] = {
-      {"doubled_iac_then_sb", std::string("a\xff\xff\xfa\x56z", 6), std::string("a\xff\xfa\x56z", 5)},
+      {"doubled_iac_then_sb", std::string("a\xff\xff\xfa\x56z", 6),
+       std::string("a\xff\xfa\x56z", 5)},
       {"option_byte_iac", std::string("a\xff\xfb\xff\xfa\x56z", 7), std::string("a\xfa\x56z", 4)},
       {"other_subnegotiation", std::string("a\xff\xfa\x18\x56\xff\xf0z", 8), "az"},
   };
