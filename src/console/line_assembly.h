@@ -56,6 +56,10 @@ class LineAssembler {
   void addSegment(std::string_view segment, bool lineEnded, ChunkContent& content);
   void checkChunkEnd();
   std::string_view capped(std::string_view segment);
+  // Shows a segment of the current line with the server password masked.
+  void showMasked(std::string_view segment);
+  // Where the server password's marker ends in the line, if the segment completes it.
+  std::size_t markerEnd(std::string_view segment) const;
   void forgetPendingLine();
 
   ConsoleDisplay& display_;
@@ -64,6 +68,9 @@ class LineAssembler {
   std::string PendingLine;
   bool lastChunkEndedWithCr_ = false;
   bool lineCut_ = false;
+  static constexpr std::size_t kNoMarker = std::string_view::npos;
+  std::size_t passwordMarkerEnd_ = kNoMarker;  // in the current line
+  bool passwordHidden_ = false;                // the rest of the current line is not shown
 };
 
 }  // namespace console

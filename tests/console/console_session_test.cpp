@@ -261,6 +261,16 @@ TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
   EXPECT_EQ(link.sent, Lines{"secret\n"});
 }
 
+TEST_F(Session, a_refusal_on_the_prompts_line_is_not_tried_again_by_reconnecting) {
+  session.StartButtonClick();
+  link.accept();
+  link.receive("Enter Password:");
+  link.receive("Too many tries... cya.\r\n");
+  link.drop("");
+  EXPECT_FALSE(session.reconnectPending());
+  EXPECT_TRUE(shows(std::string(kPasswordRefused)));
+}
+
 struct DelayCase {
   const char* name;
   const char* text;

@@ -89,6 +89,26 @@ const Case kCases[] = {
      {"$Host::Password = \"hunter2\";\r\n"},
      {"$Host::Password = \"hunter2\";"},
      {"$Host::Password = ****", ""}},
+    {"server_password_marker_cut_between_chunks",
+     {},
+     {"$Host::Pass", "word = \"hunter2\";\r\n"},
+     {"$Host::Password = \"hunter2\";"},
+     {"$Host::Password = ****", ""}},
+    {"server_password_itself_cut_between_chunks",
+     {},
+     {"echo: $Host::Password = \"hun", "ter2\";\r\n"},
+     {"echo: $Host::Password = \"hunter2\";"},
+     {"echo: $Host::Password = ****", ""}},
+    {"server_password_marker_over_three_chunks",
+     {},
+     {"$Host::", "Pass", "word", " = \"x\";\r\n"},
+     {"$Host::Password = \"x\";"},
+     {"$Host::Password = ****", ""}},
+    {"server_password_mask_ends_with_its_line",
+     {},
+     {"$Host::Password = \"x", "\";\r\na = b\r\n"},
+     {"$Host::Password = \"x\";", "a = b"},
+     {"$Host::Password = ****", "a = b", ""}},
     {"nul_quote_and_dollar_found_again_in_later_lines_of_a_chunk",
      {},
      {"a" + kNul + "b\r\nsay \"hi\" $5\r\nc" + kNul +
@@ -112,6 +132,11 @@ const Case kCases[] = {
      {"Enter Password:", "\r\n"},
      {"Enter Password:"},
      {"Enter Password:", ""}},
+    {"answer_on_the_password_prompts_line_is_handed_over_at_its_end",
+     loggingIn(),
+     {"Enter Password:", "Nope... try agian.\r\n"},
+     {"Enter Password:", "Enter Password:Nope... try agian."},
+     {"Enter Password:Nope... try agian.", ""}},
     {"password_prompt_handed_over_at_every_chunk_end",
      loggingIn(),
      {"Enter Password:", " "},
@@ -255,6 +280,7 @@ const std::string kStream =
     "LOG: Password (cl 77) say: my Password is 100%\r\n"
     "%\r\n"
     "\xE9\xFF high bytes\r\n"
+    "$Host::Password = \"hunter2\";\r\n"
     "unfinished at the end";
 
 void expectSameAsWhole(const std::vector<std::size_t>& cuts, const Console& whole) {
@@ -274,7 +300,8 @@ void expectSameAsWhole(const std::vector<std::size_t>& cuts, const Console& whol
 TEST(LineAssemblyProperty, any_cut_gives_the_same_lines_and_display) {
   Console whole({});
   whole.feed({kStream});
-  ASSERT_EQ(whole.handler.lines.size(), 8u);
+  ASSERT_EQ(whole.handler.lines.size(), 9u);
+  ASSERT_EQ(whole.display.line(8), "$Host::Password = ****");
 
   for (std::size_t a = 0; a <= kStream.size(); ++a) {
     for (std::size_t b = a; b <= kStream.size(); ++b) expectSameAsWhole({a, b}, whole);
