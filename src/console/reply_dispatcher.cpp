@@ -115,6 +115,7 @@ bool ReplyDispatcher::login(std::string_view line) {
   if (!flags_.loginPhase()) return false;
   if (refusal(line)) return true;
   if (contains(line, kPasswordPrompt)) {
+    if (passwordPromptArrived) passwordPromptArrived();
     // The same prompt is handed over at every chunk end until its line ends; a prompt after
     // a line end asks again: the password was wrong.
     if (flags_.PasswordSent && lineEndsSincePassword_ > 0) refuse();
@@ -179,6 +180,7 @@ const ReplyDispatcher::ReplyStep ReplyDispatcher::kReplySteps[] = {
     {"+HostTypeName+: |", &ReplyDispatcher::hostTypeNameReply},
     {"+enable_echo", &ReplyDispatcher::enableEchoReply},
     {"+HostMissionFile+: |", &ReplyDispatcher::hostMissionFileReply},
+    {"+Anti-Idle+", &ReplyDispatcher::antiIdleReply},
 };
 
 bool ReplyDispatcher::reply(std::string_view line) {
@@ -299,6 +301,10 @@ void ReplyDispatcher::hostMissionFileReply(std::string_view, std::string_view pa
     show("identifying " + std::to_string(type.missionCount) + " maps for missiontype " + type.name);
     LastReportedType = type.name;
   }
+}
+
+void ReplyDispatcher::antiIdleReply(std::string_view, std::string_view) {
+  if (antiIdleAnswered) antiIdleAnswered();
 }
 
 void ReplyDispatcher::playerLine(std::string_view line) {
