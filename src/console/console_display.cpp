@@ -13,6 +13,15 @@ const std::string& ConsoleDisplay::lastLine() const {
   return count_ == 0 ? kNone : line(count_ - 1);
 }
 
+std::size_t ConsoleDisplay::heldBytes() const {
+  const std::size_t inlineRoom = std::string().capacity();
+  std::size_t bytes = 0;
+  for (const std::string& text : slots_) {
+    if (text.capacity() > inlineRoom) bytes += text.capacity();
+  }
+  return bytes;
+}
+
 void ConsoleDisplay::replaceLast(std::string_view text) {
   if (count_ == 0) return addLine(text);
   slots_[slot(count_ - 1)].assign(text);

@@ -14,6 +14,9 @@ class ConsoleDisplay {
  public:
   // Lines kept at each line end; the display may hold one more, the fresh current line.
   static constexpr std::size_t kLineCap = 400;
+  // A reused slot keeps at most this much room, so a burst of long lines does not raise the
+  // display's memory for good.
+  static constexpr std::size_t kSlotRoomKept = 4 * 1024;
 
   ConsoleDisplay();
 
@@ -34,6 +37,9 @@ class ConsoleDisplay {
   void addLine(std::string_view text) {
     if (count_ == slots_.size()) grow();
     std::string& added = slots_[slot(count_)];
+    if (added.capacity() > kSlotRoomKept && text.size() <= kSlotRoomKept) [[unlikely]] {
+      std::string().swap(added);
+    }
     // A new current line starts empty at every line end; clearing it is cheaper than an
     // assignment of nothing.
     if (text.empty()) {
@@ -44,6 +50,9 @@ class ConsoleDisplay {
     ++count_;
     notify(lineAdded);
   }
+  // The room the ring's texts hold outside the slots themselves, in bytes.
+  std::size_t heldBytes() const;
+
   void deleteFirst() {
     if (count_ == 0) return;
     first_ = (first_ + 1) & mask_;

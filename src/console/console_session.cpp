@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "console/tagged_queries.h"
 #include "platform/whole_number.h"
 
 namespace console {
 namespace {
-
-constexpr std::string_view kAntiIdle = "echo(\"Anti-Idle\");\n";
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
   const auto port = platform::parseWholeNumber(text);
@@ -36,7 +35,9 @@ ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, Ses
       rconDelayTimer1(clock.createTimer()),
       rconDelayTimer2(clock.createTimer()),
       TimerAntiIdle(clock.createTimer()),
-      TimerT2Reconnect(clock.createTimer()) {
+      TimerT2Reconnect(clock.createTimer()),
+      promptWait_(clock.createTimer()),
+      antiIdleAnswerWait_(clock.createTimer()) {
   rconDelayTimer1->setInterval(kStartupPlayersMs);
   rconDelayTimer1->setTickHandler([this] { rconDelayTimer1Timer(); });
   rconDelayTimer2->setInterval(kStartupVariablesMs);
@@ -47,6 +48,39 @@ ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, Ses
     TimerT2Reconnect->stop();
     StartButtonClick();
   });
+  promptWait_->setInterval(kPromptWaitMs);
+  promptWait_->setTickHandler([this] {
+    closeSilentSession(
+        "The game server sent no password prompt within 30 seconds of the "
+        "connect; closing the session");
+  });
+  antiIdleAnswerWait_->setInterval(kAntiIdleAnswerMs);
+  antiIdleAnswerWait_->setTickHandler([this] {
+    closeSilentSession(
+        "The game server did not answer the anti-idle echo within 60 seconds; "
+        "closing the session");
+  });
+}
+
+void ConsoleSession::TelnetConnected() {
+  promptWait_->restart();
+}
+
+void ConsoleSession::passwordPromptArrived() {
+  promptWait_->stop();
+}
+
+void ConsoleSession::antiIdleAnswered() {
+  antiIdleAnswerWait_->stop();
+}
+
+void ConsoleSession::closeSilentSession(std::string reason) {
+  promptWait_->stop();
+  antiIdleAnswerWait_->stop();
+  silenceReason_ = std::move(reason);
+  // A real link reports the end at once; should one not, the end is handled here.
+  link_.abort();
+  if (!silenceReason_.empty()) TelnetSessionClosed({});
 }
 
 void ConsoleSession::beginStartUp() {
@@ -111,6 +145,8 @@ void ConsoleSession::ResetConsoleSession() {
   log_.timers.OutputStatString->stop();
   log_.timers.MapChanged->stop();
   TimerAntiIdle->stop();
+  promptWait_->stop();
+  antiIdleAnswerWait_->stop();
   // Nothing of this session may reach the next one: no queued command, no score sound.
   commands_.clear();
   log_.sounds.stopAll();
@@ -128,9 +164,11 @@ void ConsoleSession::ResetConsoleSession() {
 }
 
 void ConsoleSession::TelnetSessionClosed(const std::string& errorText) {
+  const std::string reason = errorText.empty() ? std::exchange(silenceReason_, {}) : errorText;
+  silenceReason_.clear();
   if (!flags_.SessionStarting && posted) posted("Disconnected from Tribes 2 Server");
   ResetConsoleSession();
-  if (!errorText.empty()) show(errorText);
+  if (!reason.empty()) show(reason);
   show("Disconnected");
   show("");
   // A wrong password stays wrong: trying it again every few seconds helps no one.
@@ -169,7 +207,10 @@ void ConsoleSession::rconDelayTimer2Timer() {
 }
 
 void ConsoleSession::TimerAntiIdleTimer() {
-  if (link_.isConnected()) link_.send(kAntiIdle);
+  if (!link_.isConnected()) return;
+  link_.send(antiIdleQuery(dispatcher_.SessionToken()) + "\n");
+  // An earlier echo still unanswered keeps its deadline.
+  antiIdleAnswerWait_->start();
 }
 
 }  // namespace console

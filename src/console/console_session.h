@@ -36,9 +36,14 @@ class ConsoleSession {
   static constexpr int kStartupVariablesMs = 500;
   static constexpr int kAntiIdleMs = 300000;
   static constexpr int kDefaultReconnectSeconds = 20;
+  // How long a console that says nothing is waited for: for its password prompt after the
+  // connect, for the answer to an anti-idle echo.
+  static constexpr int kPromptWaitMs = 30000;
+  static constexpr int kAntiIdleAnswerMs = 60000;
 
-  // The link's notifications and the dispatcher's connected step are connected by the owner:
-  // to TelnetSessionClosed and beginStartUp.
+  // The link's notifications and the dispatcher's prompt, connected step and anti-idle answer
+  // are connected by the owner: to TelnetConnected, TelnetSessionClosed, passwordPromptArrived,
+  // beginStartUp and antiIdleAnswered.
   ConsoleSession(platform::Link& link, platform::Clock& clock, SessionFlags& flags,
                  ConsoleDisplay& display, LineAssembler& assembler, ReplyDispatcher& dispatcher,
                  CommandQueue& commands, MissionCatalogue& catalogue, matchlog::MatchLog& log,
@@ -46,7 +51,10 @@ class ConsoleSession {
 
   void StartButtonClick();
   void StopButtonClick();
+  void TelnetConnected();
   void TelnetSessionClosed(const std::string& errorText);
+  void passwordPromptArrived();
+  void antiIdleAnswered();
   // The console reached its connected step: the start-up queries follow.
   void beginStartUp();
   void ResetConsoleSession();
@@ -64,6 +72,8 @@ class ConsoleSession {
   void rconDelayTimer1Timer();
   void rconDelayTimer2Timer();
   void TimerAntiIdleTimer();
+  // Ends a session whose console went silent as if the link had dropped, saying why.
+  void closeSilentSession(std::string reason);
   void setControls(SessionControls controls);
   void show(const std::string& text) { display_.addLine(text); }
 
@@ -81,6 +91,9 @@ class ConsoleSession {
   std::unique_ptr<platform::Timer> rconDelayTimer2;
   std::unique_ptr<platform::Timer> TimerAntiIdle;
   std::unique_ptr<platform::Timer> TimerT2Reconnect;
+  std::unique_ptr<platform::Timer> promptWait_;
+  std::unique_ptr<platform::Timer> antiIdleAnswerWait_;
+  std::string silenceReason_;  // why this program ended the session, until the end is handled
 };
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "console/line_assembly.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lookup/text_search.h"
@@ -25,13 +26,11 @@ bool holdsEchoCommand(std::string_view segment) {
 // The console echoes every command: the server password set by one must not be shown.
 constexpr std::string_view kServerPassword = "$Host::Password";
 
-std::string masked(std::string_view segment) {
-  std::string text(segment);
-  const std::size_t at = text.find(kServerPassword);
-  if (at == std::string::npos) return text;
-  const std::size_t equals = text.find('=', at + kServerPassword.size());
-  if (equals != std::string::npos) text.replace(equals + 1, std::string::npos, " ****");
-  return text;
+// The line ends with the password prompt: nothing but its colon and spaces follow the word.
+bool onlyPrompt(std::string_view line) {
+  const std::size_t at = line.rfind(kPasswordPrompt);
+  if (at == std::string_view::npos) return false;
+  return line.find_first_not_of(": ", at + kPasswordPrompt.size()) == std::string_view::npos;
 }
 
 }  // namespace
@@ -41,8 +40,24 @@ LineAssembler::LineAssembler(ConsoleDisplay& display, const SessionFlags& flags,
     : display_(display), flags_(flags), handler_(handler) {}
 
 void LineAssembler::clearPendingLine() {
-  PendingLine.clear();
+  forgetPendingLine();
   lastChunkEndedWithCr_ = false;
+}
+
+void LineAssembler::forgetPendingLine() {
+  PendingLine.clear();
+  // One long line must not keep its room for the rest of the session.
+  if (PendingLine.capacity() > kRoomKept) PendingLine.shrink_to_fit();
+  lineCut_ = false;
+  passwordMarkerEnd_ = kNoMarker;
+  passwordHidden_ = false;
+}
+
+std::string_view LineAssembler::capped(std::string_view segment) {
+  const std::size_t room = kMaxLineBytes - PendingLine.size();
+  if (segment.size() <= room) return segment;
+  lineCut_ = true;
+  return segment.substr(0, room);
 }
 
 void LineAssembler::EvaluateLine(std::string_view chunk) {
@@ -93,14 +108,17 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded, ChunkCo
       segment = segment.substr(0, static_cast<const char*>(nul) - segment.data());
     }
   }
+  if (PendingLine.size() + segment.size() > kMaxLineBytes) [[unlikely]]
+    segment = capped(segment);
   const bool shown =
       !flags_.EchoDisabled && !(content.quote.mayBeIn(segment) && holdsEchoCommand(segment));
   if (shown) {
-    if (content.dollar.mayBeIn(segment) &&
-        segment.find(kServerPassword) != std::string_view::npos) {
-      display_.appendToLast(masked(segment));
-    } else {
+    // Most lines arrive whole and hold no server password.
+    if (passwordMarkerEnd_ == kNoMarker && PendingLine.empty() &&
+        !(content.dollar.mayBeIn(segment) && contains(segment, kServerPassword))) {
       display_.appendToLast(segment);
+    } else {
+      showMasked(segment);
     }
   }
   if (!lineEnded) {
@@ -115,14 +133,54 @@ void LineAssembler::addSegment(std::string_view segment, bool lineEnded, ChunkCo
   }
 
   // While logging in, the password prompt stays on the display's last line until the console
-  // answers; it is handed over at chunk ends, not again at its line end.
-  if (!(flags_.loginPhase() && contains(display_.lastLine(), kPasswordPrompt))) {
+  // answers; it is handed over at chunk ends, not again at its line end, unless the console
+  // answered on the prompt's line (a refusal does).
+  if (!(flags_.loginPhase() && contains(display_.lastLine(), kPasswordPrompt) &&
+        onlyPrompt(line))) {
     handler_.Investigate(line);
   }
   handler_.lineEnded();
+  if (lineCut_) [[unlikely]]
+    display_.addLine(kCutNotice);
   while (display_.count() > ConsoleDisplay::kLineCap) display_.deleteFirst();
   if (shown) display_.addLine({});
   PendingLine.clear();
+  if (lineCut_ || passwordMarkerEnd_ != kNoMarker || PendingLine.capacity() > kRoomKept)
+      [[unlikely]] {
+    forgetPendingLine();
+  }
+}
+
+// The password is what follows the first "=" after the marker, in the line as assembled: the
+// marker, the "=" and the password may each arrive in a chunk of their own.
+void LineAssembler::showMasked(std::string_view segment) {
+  if (passwordHidden_) return;
+  const std::size_t before = PendingLine.size();
+  if (passwordMarkerEnd_ == kNoMarker) {
+    passwordMarkerEnd_ = markerEnd(segment);
+    if (passwordMarkerEnd_ == kNoMarker) return display_.appendToLast(segment);
+  }
+  const std::size_t from = passwordMarkerEnd_ > before ? passwordMarkerEnd_ - before : 0;
+  const std::size_t equals = segment.find('=', from);
+  if (equals == std::string_view::npos) return display_.appendToLast(segment);
+  std::string text(segment.substr(0, equals + 1));
+  text.append(" ****");
+  display_.appendToLast(text);
+  passwordHidden_ = true;
+}
+
+std::size_t LineAssembler::markerEnd(std::string_view segment) const {
+  const std::size_t before = PendingLine.size();
+  const std::string_view line = PendingLine;
+  // The marker may have begun in the line's earlier chunks.
+  for (std::size_t k = std::min(before, kServerPassword.size() - 1); k > 0; --k) {
+    if (line.ends_with(kServerPassword.substr(0, k)) &&
+        segment.starts_with(kServerPassword.substr(k))) {
+      return before - k + kServerPassword.size();
+    }
+  }
+  const std::size_t at = segment.find(kServerPassword);
+  return at == std::string_view::npos ? kNoMarker : before + at + kServerPassword.size();
 }
 
 void LineAssembler::checkChunkEnd() {

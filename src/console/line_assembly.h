@@ -15,6 +15,12 @@ namespace console {
 
 class LineAssembler {
  public:
+  // Longer lines are cut here, as on the IRC side; the rest up to the line end is dropped.
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+  // An unfinished line's buffer keeps at most this much room once its line has ended.
+  static constexpr std::size_t kRoomKept = 4 * 1024;
+  static constexpr std::string_view kCutNotice = "(a console line longer than 64 KiB was cut)";
+
   LineAssembler(ConsoleDisplay& display, const SessionFlags& flags, LineHandler& handler);
 
   // The telnet stream's data notification: one chunk of plain bytes.
@@ -49,12 +55,22 @@ class LineAssembler {
   };
   void addSegment(std::string_view segment, bool lineEnded, ChunkContent& content);
   void checkChunkEnd();
+  std::string_view capped(std::string_view segment);
+  // Shows a segment of the current line with the server password masked.
+  void showMasked(std::string_view segment);
+  // Where the server password's marker ends in the line, if the segment completes it.
+  std::size_t markerEnd(std::string_view segment) const;
+  void forgetPendingLine();
 
   ConsoleDisplay& display_;
   const SessionFlags& flags_;
   LineHandler& handler_;
   std::string PendingLine;
   bool lastChunkEndedWithCr_ = false;
+  bool lineCut_ = false;
+  static constexpr std::size_t kNoMarker = std::string_view::npos;
+  std::size_t passwordMarkerEnd_ = kNoMarker;  // in the current line
+  bool passwordHidden_ = false;                // the rest of the current line is not shown
 };
 
 }  // namespace console

@@ -16,6 +16,7 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kOwnEcho = "echo(\"+";
 constexpr std::size_t kOwnEchoAnchor = kOwnEcho.find('"');  // its quote, rare in console text
 constexpr std::string_view kPayloadMarker = ": ";
+constexpr std::string_view kPasswordPrompt = "Password";
 
 // The fields of the player list and statistics lines, each named by its marker.
 constexpr std::string_view kNameMarker = "name: ";
@@ -113,7 +114,8 @@ bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
 bool ReplyDispatcher::login(std::string_view line) {
   if (!flags_.loginPhase()) return false;
   if (refusal(line)) return true;
-  if (contains(line, "Password")) {
+  if (contains(line, kPasswordPrompt)) {
+    if (passwordPromptArrived) passwordPromptArrived();
     // The same prompt is handed over at every chunk end until its line ends; a prompt after
     // a line end asks again: the password was wrong.
     if (flags_.PasswordSent && lineEndsSincePassword_ > 0) refuse();
@@ -133,6 +135,12 @@ bool ReplyDispatcher::login(std::string_view line) {
 
 bool ReplyDispatcher::refusal(std::string_view line) {
   if (!flags_.PasswordSent) return false;
+  // The prompt has no line end, so the console's answer may follow it on its line.
+  const std::size_t prompt = line.rfind(kPasswordPrompt);
+  if (prompt != npos) {
+    const std::size_t answer = line.find_first_not_of(": ", prompt + kPasswordPrompt.size());
+    line = answer == npos ? std::string_view{} : line.substr(answer);
+  }
   if (!line.starts_with("Nope") && !line.starts_with("Too many tries")) return false;
   refuse();
   return true;
@@ -172,6 +180,7 @@ const ReplyDispatcher::ReplyStep ReplyDispatcher::kReplySteps[] = {
     {"+HostTypeName+: |", &ReplyDispatcher::hostTypeNameReply},
     {"+enable_echo", &ReplyDispatcher::enableEchoReply},
     {"+HostMissionFile+: |", &ReplyDispatcher::hostMissionFileReply},
+    {"+Anti-Idle+", &ReplyDispatcher::antiIdleReply},
 };
 
 bool ReplyDispatcher::reply(std::string_view line) {
@@ -252,11 +261,12 @@ void ReplyDispatcher::hostTypeNameReply(std::string_view, std::string_view paylo
     const std::string_view name = takeField(payload);
     const std::size_t next = payload.find('|');
     const auto count = platform::parseWholeNumber(payload.substr(0, next));
-    if (!count) {
-      show("ignored HostTypeName entry: " + std::string(name));
-    } else if (catalogue_.storeType(type, std::string(name), *count)) {
+    // The type list's position is the type index: a type without a count keeps its place.
+    if (!count)
+      show("HostTypeName entry " + std::string(name) + " has no map count; no maps listed");
+    if (catalogue_.storeType(type, std::string(name), count.value_or(0))) {
       catalogue_.ListBoxTypes.emplace_back(name);
-      show("missiontype " + std::string(name) + " identified.");
+      if (count) show("missiontype " + std::string(name) + " identified.");
     }
   }
   for (const auto& batch : catalogue_.missionFileBatches()) {
@@ -291,6 +301,10 @@ void ReplyDispatcher::hostMissionFileReply(std::string_view, std::string_view pa
     show("identifying " + std::to_string(type.missionCount) + " maps for missiontype " + type.name);
     LastReportedType = type.name;
   }
+}
+
+void ReplyDispatcher::antiIdleReply(std::string_view, std::string_view) {
+  if (antiIdleAnswered) antiIdleAnswered();
 }
 
 void ReplyDispatcher::playerLine(std::string_view line) {

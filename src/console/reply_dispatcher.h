@@ -42,6 +42,8 @@ class ReplyDispatcher final : public LineHandler {
   std::function<void()> missionReported;                    // the topic is due
   std::function<void()> teamNamesChanged;
   std::function<void()> passwordWasRefused;
+  std::function<void()> passwordPromptArrived;
+  std::function<void()> antiIdleAnswered;
   std::function<void()> statusChanged;
   std::function<void(std::string_view line)> matchLogLine;  // every other line
 
@@ -63,6 +65,7 @@ class ReplyDispatcher final : public LineHandler {
   void hostTypeNameReply(std::string_view line, std::string_view payload);
   void enableEchoReply(std::string_view line, std::string_view payload);
   void hostMissionFileReply(std::string_view line, std::string_view payload);
+  void antiIdleReply(std::string_view line, std::string_view payload);
   void ignored(std::string_view tag, std::string_view line);
   bool refusal(std::string_view line);
   void refuse();

@@ -63,4 +63,8 @@ std::string enableEchoQuery(std::string_view token) {
   return tagged(token, "+enable_echo+\");");
 }
 
+std::string antiIdleQuery(std::string_view token) {
+  return tagged(token, "+Anti-Idle+\");");
+}
+
 }  // namespace console

@@ -26,5 +26,7 @@ std::string hostTypeNameQuery(std::string_view token, int typeCount);
 std::string hostMissionFileQuery(std::string_view token,
                                  const std::vector<std::pair<int, int>>& missions);
 std::string enableEchoQuery(std::string_view token);
+// The anti-idle echo, whose answer shows that the console still listens.
+std::string antiIdleQuery(std::string_view token);
 
 }  // namespace console

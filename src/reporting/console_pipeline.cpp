@@ -32,10 +32,13 @@ void ConsolePipeline::connectSession(console::ConsoleSession& session, platform:
   link.dataReceived = [this](std::string_view bytes) {
     assembler.TelnetDataAvailable(bytes.data(), bytes.size());
   };
+  link.connected = [&session] { session.TelnetConnected(); };
   link.closed = [&session](const std::string& errorText) {
     session.TelnetSessionClosed(errorText);
   };
   dispatcher.connectedStepReached = [&session] { session.beginStartUp(); };
+  dispatcher.passwordPromptArrived = [&session] { session.passwordPromptArrived(); };
+  dispatcher.antiIdleAnswered = [&session] { session.antiIdleAnswered(); };
 }
 
 }  // namespace reporting

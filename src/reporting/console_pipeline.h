@@ -36,8 +36,8 @@ class ConsolePipeline {
   // The connections among the parts, the same wherever the pipeline runs. A callback set after
   // this replaces the one made here.
   void connect();
-  // A console session's: the link's bytes to line assembly and its end to the session, the
-  // connected step to the session's start-up.
+  // A console session's: the link's bytes to line assembly, its start and end to the session,
+  // the prompt, the connected step and the anti-idle answer to the session.
   void connectSession(console::ConsoleSession& session, platform::Link& link);
 
   matchlog::MatchLog log;

@@ -51,6 +51,11 @@ struct Session : testing::Test {
     link.receive("\r\nWelcome\r\n");
   }
   void finishStartUp() { clock.advance(3000 + 500 * 7); }
+  // The console's answer to the anti-idle echo, after its echo of the command.
+  std::string answer() const {
+    const std::string token = dispatcher.SessionToken();
+    return "echo(\"+" + token + "+Anti-Idle+\");\r\n+" + token + "+Anti-Idle+\r\n";
+  }
 };
 
 TEST_F(Session, start_connects_with_a_fresh_session) {
@@ -261,6 +266,16 @@ TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
   EXPECT_EQ(link.sent, Lines{"secret\n"});
 }
 
+TEST_F(Session, a_refusal_on_the_prompts_line_is_not_tried_again_by_reconnecting) {
+  session.StartButtonClick();
+  link.accept();
+  link.receive("Enter Password:");
+  link.receive("Too many tries... cya.\r\n");
+  link.drop("");
+  EXPECT_FALSE(session.reconnectPending());
+  EXPECT_TRUE(shows(std::string(kPasswordRefused)));
+}
+
 struct DelayCase {
   const char* name;
   const char* text;
@@ -306,8 +321,8 @@ TEST_F(Session, starting_by_hand_stops_a_pending_reconnect) {
 }
 
 TEST_F(Session, anti_idle_goes_every_five_minutes_while_connected) {
-  const Lines antiIdle = {"echo(\"Anti-Idle\");\n"};
   logIn();
+  const Lines antiIdle = {antiIdleQuery(dispatcher.SessionToken()) + "\n"};
   finishStartUp();
   link.sent.clear();
   clock.advance(300000 - 6500 - 1);
@@ -315,6 +330,7 @@ TEST_F(Session, anti_idle_goes_every_five_minutes_while_connected) {
   clock.advance(1);
   EXPECT_EQ(link.sent, antiIdle);
   link.sent.clear();
+  link.receive(answer());
   clock.advance(300000);
   EXPECT_EQ(link.sent, antiIdle);
 }
@@ -339,7 +355,67 @@ TEST_F(Session, anti_idle_counts_from_the_start_of_each_session) {
   clock.advance(503000 - 406500 - 1);
   EXPECT_EQ(link.sent, Lines{});
   clock.advance(1);
-  EXPECT_EQ(link.sent, Lines{"echo(\"Anti-Idle\");\n"});
+  EXPECT_EQ(link.sent, Lines{antiIdleQuery(dispatcher.SessionToken()) + "\n"});
+}
+
+// A console that connects and says nothing is given 30 s for its password prompt.
+struct PromptWait : Session, testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(PromptWait, ends_a_silent_session_after_30_seconds) {
+  const auto [waitedMs, closed] = GetParam();
+  session.StartButtonClick();
+  link.accept();
+  clock.advance(waitedMs);
+  EXPECT_EQ(link.aborts, closed ? 1 : 0);
+  EXPECT_EQ(shows("The game server sent no password prompt within 30 seconds of the connect; "
+                  "closing the session"),
+            closed);
+  EXPECT_EQ(session.reconnectPending(), closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PromptWait,
+                         testing::Values(std::pair{29999, false}, std::pair{30000, true}));
+
+TEST_F(Session, a_prompt_in_time_ends_the_wait_for_it) {
+  session.StartButtonClick();
+  link.accept();
+  clock.advance(29999);
+  link.receive("Enter Password:");
+  clock.advance(60000);
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_TRUE(link.isConnected());
+}
+
+// An anti-idle echo unanswered for 60 s ends the session as a dropped link would.
+TEST_F(Session, an_unanswered_anti_idle_echo_ends_the_session_and_reconnects) {
+  logIn();
+  finishStartUp();
+  clock.advance(300000 - 6500);  // the echo goes
+  clock.advance(59999);
+  EXPECT_EQ(link.aborts, 0);
+  clock.advance(1);
+  EXPECT_EQ(link.aborts, 1);
+  EXPECT_TRUE(
+      shows("The game server did not answer the anti-idle echo within 60 seconds; "
+            "closing the session"));
+  EXPECT_EQ(posted.back(), "Disconnected from Tribes 2 Server");
+  EXPECT_TRUE(shows("Auto Reconnect in 3 seconds..."));
+  clock.advance(3000);
+  EXPECT_EQ(link.opens, 2);
+}
+
+TEST_F(Session, an_answered_anti_idle_echo_keeps_the_session) {
+  logIn();
+  finishStartUp();
+  clock.advance(300000 - 6500);  // the first echo goes
+  for (int echo = 0; echo < 3; ++echo) {
+    clock.advance(59999);
+    link.receive(answer());
+    clock.advance(300000 - 59999);  // the next echo goes
+  }
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_FALSE(session.reconnectPending());
+  EXPECT_EQ(posted, Lines{"Connected to Tribes 2 Server"});
 }
 
 TEST_F(Session, the_end_of_a_session_drops_its_queued_commands) {

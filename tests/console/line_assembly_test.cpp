@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,26 @@ const Case kCases[] = {
      {"$Host::Password = \"hunter2\";\r\n"},
      {"$Host::Password = \"hunter2\";"},
      {"$Host::Password = ****", ""}},
+    {"server_password_marker_cut_between_chunks",
+     {},
+     {"$Host::Pass", "word = \"hunter2\";\r\n"},
+     {"$Host::Password = \"hunter2\";"},
+     {"$Host::Password = ****", ""}},
+    {"server_password_itself_cut_between_chunks",
+     {},
+     {"echo: $Host::Password = \"hun", "ter2\";\r\n"},
+     {"echo: $Host::Password = \"hunter2\";"},
+     {"echo: $Host::Password = ****", ""}},
+    {"server_password_marker_over_three_chunks",
+     {},
+     {"$Host::", "Pass", "word", " = \"x\";\r\n"},
+     {"$Host::Password = \"x\";"},
+     {"$Host::Password = ****", ""}},
+    {"server_password_mask_ends_with_its_line",
+     {},
+     {"$Host::Password = \"x", "\";\r\na = b\r\n"},
+     {"$Host::Password = \"x\";", "a = b"},
+     {"$Host::Password = ****", "a = b", ""}},
     {"nul_quote_and_dollar_found_again_in_later_lines_of_a_chunk",
      {},
      {"a" + kNul + "b\r\nsay \"hi\" $5\r\nc" + kNul +
@@ -111,6 +132,11 @@ const Case kCases[] = {
      {"Enter Password:", "\r\n"},
      {"Enter Password:"},
      {"Enter Password:", ""}},
+    {"answer_on_the_password_prompts_line_is_handed_over_at_its_end",
+     loggingIn(),
+     {"Enter Password:", "Nope... try agian.\r\n"},
+     {"Enter Password:", "Enter Password:Nope... try agian."},
+     {"Enter Password:Nope... try agian.", ""}},
     {"password_prompt_handed_over_at_every_chunk_end",
      loggingIn(),
      {"Enter Password:", " "},
@@ -186,6 +212,63 @@ TEST(LineAssemblySession, a_new_session_drops_the_unfinished_line) {
   EXPECT_EQ(run.handler.lines, Lines{"ne"});
 }
 
+constexpr std::size_t kMax = LineAssembler::kMaxLineBytes;
+
+struct LongLineCase {
+  const char* name;
+  std::size_t length;     // of the line, without its line end
+  std::size_t chunkSize;  // how the network cuts the stream
+};
+
+class LongLine : public testing::TestWithParam<LongLineCase> {};
+
+// A line past the cap is cut at it and said once; the line after it arrives whole.
+TEST_P(LongLine, is_cut_at_64_KiB_and_said_once) {
+  const LongLineCase& c = GetParam();
+  const std::string stream = std::string(c.length, 'x') + "\r\nnext\r\n";
+  Console run({});
+  for (std::size_t at = 0; at < stream.size(); at += c.chunkSize) {
+    run.assembler.EvaluateLine(std::string_view(stream).substr(at, c.chunkSize));
+  }
+  const std::string kept(std::min(c.length, kMax), 'x');
+  EXPECT_EQ(run.handler.lines, (Lines{kept, "next"}));
+  Lines display = {kept, "next", ""};
+  if (c.length > kMax) display.insert(display.begin() + 1, std::string(LineAssembler::kCutNotice));
+  EXPECT_EQ(displayLines(run.display), display);
+  EXPECT_LE(run.assembler.pendingLine().capacity(), LineAssembler::kRoomKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongLine,
+                         testing::Values(LongLineCase{"exactly_the_cap_whole", kMax, kMax + 20},
+                                         LongLineCase{"exactly_the_cap_in_pieces", kMax, 1000},
+                                         LongLineCase{"one_over_whole", kMax + 1, kMax + 20},
+                                         LongLineCase{"one_over_in_pieces", kMax + 1, 4096},
+                                         LongLineCase{"far_over_in_pieces", 5 * kMax, 65000},
+                                         LongLineCase{"over_byte_by_byte", kMax + 3, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongLineMemory, a_line_without_end_is_held_at_the_cap) {
+  Console run({});
+  const std::string megabyte(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) run.feed({megabyte});
+  EXPECT_EQ(run.assembler.pendingLine().size(), kMax);
+  EXPECT_LE(run.assembler.pendingLine().capacity(), 2 * kMax);
+  EXPECT_EQ(run.display.lastLine().size(), kMax);
+  run.feed({"\r\n"});
+  EXPECT_EQ(run.handler.lines, Lines{std::string(kMax, 'x')});
+  EXPECT_LE(run.assembler.pendingLine().capacity(), LineAssembler::kRoomKept);
+}
+
+// The display ring keeps only what its lines need once short lines have followed long ones.
+TEST(LongLineMemory, the_display_gives_back_the_room_of_long_lines) {
+  Console run({});
+  const std::string longLine = std::string(kMax, 'x') + "\r\n";
+  for (int i = 0; i < 600; ++i) run.feed({longLine});
+  EXPECT_GT(run.display.heldBytes(), 400 * kMax);
+  for (int i = 0; i < 600; ++i) run.feed({"LOG: a short line " + std::to_string(i) + "\r\n"});
+  EXPECT_LT(run.display.heldBytes(), 64u * 1024);
+}
+
 // A console stream after login, with every kind of line end, prompts and the words that the
 // login rules look for. How the network cuts it must not change the lines or the display.
 const std::string kStream =
@@ -197,6 +280,7 @@ const std::string kStream =
     "LOG: Password (cl 77) say: my Password is 100%\r\n"
     "%\r\n"
     "\xE9\xFF high bytes\r\n"
+    "$Host::Password = \"hunter2\";\r\n"
     "unfinished at the end";
 
 void expectSameAsWhole(const std::vector<std::size_t>& cuts, const Console& whole) {
@@ -216,7 +300,8 @@ void expectSameAsWhole(const std::vector<std::size_t>& cuts, const Console& whol
 TEST(LineAssemblyProperty, any_cut_gives_the_same_lines_and_display) {
   Console whole({});
   whole.feed({kStream});
-  ASSERT_EQ(whole.handler.lines.size(), 8u);
+  ASSERT_EQ(whole.handler.lines.size(), 9u);
+  ASSERT_EQ(whole.display.line(8), "$Host::Password = ****");
 
   for (std::size_t a = 0; a <= kStream.size(); ++a) {
     for (std::size_t b = a; b <= kStream.size(); ++b) expectSameAsWhole({a, b}, whole);

@@ -112,6 +112,23 @@ TEST_F(Console, a_refused_password_is_said_and_not_tried_again) {
   EXPECT_TRUE(shows(std::string(kPasswordRefused)));
 }
 
+// The prompt has no line end: the console's refusal can follow it on its line, and the console
+// may close at once after it.
+TEST_F(Console, a_refusal_on_the_prompts_line_is_a_refusal) {
+  for (const char* answer : {"Nope... try agian.\r\n", "Too many tries... cya.\r\n",
+                             "Nope... try agian.", " Too many tries... cya."}) {
+    SCOPED_TRACE(answer);
+    link.sent.clear();
+    refusals = 0;
+    start();
+    receive("\r\nEnter Password:");
+    receive(answer);
+    EXPECT_EQ(link.sent, Lines{"secret\n"});
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(connectedSteps, 0);
+  }
+}
+
 TEST_F(Console, a_prompt_asked_again_without_words_is_a_refusal) {
   start();
   receive("Enter Password:");
@@ -171,6 +188,29 @@ TEST_F(Console, the_catalogue_replies_queue_their_queries_and_end_the_start_up) 
   receive(reply("+enable_echo+"));
   EXPECT_FALSE(flags.EchoDisabled);
   EXPECT_TRUE(shows("server variables loaded."));
+}
+
+// An entry whose count is no number keeps its place, so the types after it keep their index.
+TEST_F(Console, a_type_whose_count_is_no_number_keeps_its_place) {
+  loggedIn();
+  receive(reply("+TypeMissionCount+: 3:3"));
+  queued();
+  receive(reply("+HostTypeName+: |CTF:x|Bounty:2|Hunters:1"));
+  EXPECT_EQ(catalogue.ListBoxTypes, (Lines{"CTF", "Bounty", "Hunters"}));
+  EXPECT_EQ(catalogue.type(0).missionCount, 0);
+  EXPECT_EQ(catalogue.type(1).missionCount, 2);
+  const Lines sent = queued();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_NE(sent[0].find("|1,1:"), std::string::npos);
+  EXPECT_NE(sent[1].find("|2,0:"), std::string::npos);
+  EXPECT_TRUE(shows("HostTypeName entry CTF has no map count; no maps listed"));
+
+  receive(reply("+HostMissionFile+: |1,0:Masada|1,1:Rasp"));
+  catalogue.ListBoxTypesClick(1);
+  EXPECT_EQ(catalogue.ListBoxMaps, (Lines{"Masada", "Rasp"}));
+  EXPECT_EQ(catalogue.ListBoxMapsDblClick(0, 1).back(), "loadMission(Masada,Bounty);");
+  catalogue.ListBoxTypesClick(0);
+  EXPECT_EQ(catalogue.ListBoxMaps, Lines{});
 }
 
 TEST_F(Console, no_mission_types_still_end_the_start_up) {

@@ -105,9 +105,9 @@ TEST_F(Loopback, abort_ends_a_connected_session_at_once) {
   EXPECT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 }
 
-// The socket reports the close that the telnet layer asks for after a protocol error; the
-// session above must still hear of its end once, with the reason.
-TEST_F(Loopback, a_telnet_protocol_error_ends_the_session_once_with_its_reason) {
+// The socket reports the close that the telnet layer asks for when the peer starts compressing
+// unasked; the session above must still hear of its end once, with the reason.
+TEST_F(Loopback, unasked_for_compression_ends_the_session_once_with_its_reason) {
   TelnetStream telnet(link);
   std::vector<std::string> ends;
   telnet.connected = [this] { up = true; };
@@ -117,7 +117,7 @@ TEST_F(Loopback, a_telnet_protocol_error_ends_the_session_once_with_its_reason) 
   QTcpSocket* peer = server.nextPendingConnection();
   peer->write(QByteArray("\xff\xfa\x56\xff\xf0garbage!", 13));  // compression starts
   ASSERT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
-  EXPECT_EQ(ends, std::vector<std::string>{"telnet protocol error: inflate() failed: data error"});
+  EXPECT_EQ(ends, std::vector<std::string>{std::string(TelnetStream::kCompressionRefused)});
   EXPECT_FALSE(link.isConnected());
 }
 

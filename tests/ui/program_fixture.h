@@ -49,6 +49,8 @@ struct ProgramFixture : FakeProgram {
     mainWindow->show();
     program->session.StartButtonClick();
     console.accept();
+    // The console's prompt, without the login it would start: a silent console is left after 30 s.
+    program->session.passwordPromptArrived();
     console.sent.clear();
   }
   // The session's start-up run to its end, so that the controls are those of a session up.
