@@ -181,8 +181,10 @@ void TIRCClient::Quit(std::string_view reason) {
   SendLine("QUIT :" + std::string(reason));
 }
 
+// Without modes it asks for the target's modes.
 void TIRCClient::Mode(std::string_view target, std::string_view modes, std::string_view args) {
-  std::string line = "MODE " + std::string(target) + ' ' + std::string(modes);
+  std::string line = "MODE " + std::string(target);
+  if (!modes.empty()) (line += ' ') += modes;
   if (!args.empty()) (line += ' ') += args;
   SendLine(line);
 }
