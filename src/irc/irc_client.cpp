@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "irc/ctcp.h"
 #include "irc/irc_case.h"
@@ -143,10 +144,15 @@ void TIRCClient::SendLine(std::string_view line) {
   const std::size_t prefixLength = ownPrefixLength();
   if (cut.size() + prefixLength + 2 > kMaxLineLength) {
     if (const std::optional<OutgoingMessage> message = outgoingMessage(cut)) {
-      for (std::string& piece :
-           messageLines(message->command, message->target, message->text, prefixLength)) {
-        guard_.send(std::move(piece));
+      std::vector<std::string> pieces =
+          messageLines(message->command, message->target, message->text, prefixLength);
+      if (pieces.empty() && !message->text.empty()) {
+        raiseError(nullptr, {},
+                   "A message to " + std::string(message->target) +
+                       " was not sent: the target's name leaves no room for text in an IRC "
+                       "line");
       }
+      for (std::string& piece : pieces) guard_.send(std::move(piece));
       return;
     }
   }
@@ -172,13 +178,12 @@ void TIRCClient::Join(std::string_view channel, std::string_view key) {
 }
 
 void TIRCClient::Part(std::string_view channel, std::string_view reason) {
-  std::string line = "PART " + std::string(channel);
-  if (!reason.empty()) (line += " :") += reason;
-  SendLine(line);
+  const std::string head = "PART " + std::string(channel);
+  SendLine(reason.empty() ? head : fitLine(head + " :", cutAtLineBreak(reason)));
 }
 
 void TIRCClient::Quit(std::string_view reason) {
-  SendLine("QUIT :" + std::string(reason));
+  SendLine(fitLine("QUIT :", cutAtLineBreak(reason)));
 }
 
 // Without modes it asks for the target's modes.
@@ -190,7 +195,7 @@ void TIRCClient::Mode(std::string_view target, std::string_view modes, std::stri
 }
 
 void TIRCClient::ChangeTopic(std::string_view channel, std::string_view text) {
-  SendLine("TOPIC " + std::string(channel) + " :" + std::string(text));
+  SendLine(fitLine("TOPIC " + std::string(channel) + " :", cutAtLineBreak(text)));
 }
 
 // --- sending ---
@@ -223,14 +228,16 @@ void TIRCClient::sendRegistrationLine(const std::string& line, const std::string
   write(cutAtLineBreak(line), shown);
 }
 
+// The last guard of the protocol's limit: whatever made the line, none longer goes out.
 void TIRCClient::write(const std::string& line, const std::string& shown) {
-  std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
+  const bool tooLong = line.size() + 2 > kMaxLineLength;
+  std::string bytes = tooLong ? cutToFit(line, kMaxLineLength - 2) : line;
+  const std::string shownLine = tooLong && shown == line ? bytes : shown;
   bytes += "\r\n";
   link_.send(bytes);
   if (line.starts_with("QUIT")) quitSent_ = true;
-  if (OnSend) OnSend(shown);
+  if (OnSend) OnSend(shownLine);
+  if (tooLong) raiseError(nullptr, {}, "A line longer than 512 bytes was cut to fit");
 }
 
 // --- the link ---

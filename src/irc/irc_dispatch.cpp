@@ -8,6 +8,7 @@
 
 #include "irc/ctcp.h"
 #include "irc/irc_client_internal.h"
+#include "irc/outgoing.h"
 
 namespace irc {
 
@@ -51,7 +52,7 @@ void TIRCClient::dispatchCommand(TUser& sender) {
   if (command == "MODE") return onMode(sender);
   if (command == "KICK") return onKick(sender);
   if (command == "PING") {
-    SendLine("PONG :" + p(1));
+    SendLine(fitLine("PONG :", cutAtLineBreak(p(1))));
     if (OnPingPong) OnPingPong();
     return;
   }
