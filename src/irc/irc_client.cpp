@@ -65,6 +65,7 @@ void TIRCClient::connectLink() {
   link_.connected = [this] { linkConnected(); };
   link_.dataReceived = [this](std::string_view bytes) { linkReceived(bytes); };
   link_.closed = [this](const std::string& errorText) { linkClosed(errorText); };
+  link_.drained = [this] { linkDrained(); };
 }
 
 TIRCClient::~TIRCClient() {
@@ -72,6 +73,7 @@ TIRCClient::~TIRCClient() {
   link_.connected = nullptr;
   link_.dataReceived = nullptr;
   link_.closed = nullptr;
+  link_.drained = nullptr;
 }
 
 // --- properties ---
@@ -299,8 +301,25 @@ void TIRCClient::linkClosed(const std::string& errorText) {
   if (session == session_) endSession();
 }
 
+void TIRCClient::linkDrained() {
+  if (!pendingPong_) return;
+  const std::string pong = std::move(*pendingPong_);
+  pendingPong_.reset();
+  SendLine(pong);
+}
+
+void TIRCClient::answerPing(const std::string& token) {
+  std::string pong = fitLine("PONG :", cutAtLineBreak(token));
+  if (link_.unsentBytes() > 0) {
+    pendingPong_ = std::move(pong);
+    return;
+  }
+  SendLine(pong);
+}
+
 void TIRCClient::endSession() {
   ++session_;
+  pendingPong_.reset();
   guard_.clear();
   ReceiveBuffer_.clear();
   discarding_ = false;

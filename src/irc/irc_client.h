@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -186,7 +187,12 @@ class TIRCClient {
   // Says so once when a line has grown past kMaxPendingText.
   bool tooLong(std::size_t length);
   void linkClosed(const std::string& errorText);
+  void linkDrained();
   void endSession();
+
+  // PONG waits while the link holds unsent bytes, and only the newest: a server that floods
+  // PINGs and reads nothing must not make us hold a PONG for each.
+  void answerPing(const std::string& token);
 
   void setState(TIRCState state);
   void raiseError(TUser* user, const std::string& numeric, const std::string& error);
@@ -258,6 +264,7 @@ class TIRCClient {
   std::uint64_t session_ = 0;
   std::uint64_t directory_ = 0;
   SenderWindow ctcpAnswered_{1, kCtcpAnswerIntervalMs};
+  std::optional<std::string> pendingPong_;
 };
 
 }  // namespace irc

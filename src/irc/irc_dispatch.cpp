@@ -8,7 +8,6 @@
 
 #include "irc/ctcp.h"
 #include "irc/irc_client_internal.h"
-#include "irc/outgoing.h"
 
 namespace irc {
 
@@ -52,7 +51,7 @@ void TIRCClient::dispatchCommand(TUser& sender) {
   if (command == "MODE") return onMode(sender);
   if (command == "KICK") return onKick(sender);
   if (command == "PING") {
-    SendLine(fitLine("PONG :", cutAtLineBreak(p(1))));
+    answerPing(p(1));
     if (OnPingPong) OnPingPong();
     return;
   }

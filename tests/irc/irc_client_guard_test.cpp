@@ -1,4 +1,5 @@
-// What keeps a hostile server from making us break the protocol: the line limit.
+// What keeps a hostile server from costing us without bound or making us break the protocol:
+// the PONG that waits for the link to drain, and the line limit.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -63,6 +64,32 @@ class IrcClientGuardTest : public testing::Test {
   Texts errors;
   int disconnects = 0;
 };
+
+// --- PONG while the link holds unsent bytes ---
+
+TEST_F(IrcClientGuardTest, pings_while_the_link_holds_bytes_get_one_pong_for_the_newest) {
+  registered();
+  link.unsent = 4096;
+  link.receive("PING :a\r\nPING :b\r\nPING :c\r\n");
+  EXPECT_EQ(sent(), Texts{});
+  link.drain();
+  EXPECT_EQ(sent(), Texts{"PONG :c"});
+  link.drain();
+  EXPECT_EQ(sent(), Texts{"PONG :c"});  // answered once
+  receive("PING :d");
+  EXPECT_EQ(sent(), (Texts{"PONG :c", "PONG :d"}));  // a drained link answers at once
+}
+
+TEST_F(IrcClientGuardTest, a_waiting_pong_is_forgotten_with_its_session) {
+  registered();
+  link.unsent = 4096;
+  receive("PING :old");
+  link.drop("Connection reset by peer");
+  connect();
+  link.sent.clear();
+  link.drain();
+  EXPECT_EQ(sent(), Texts{});
+}
 
 // --- the line limit: 512 bytes with CR LF ---
 
