@@ -57,8 +57,17 @@ TIRCClient::TIRCClient(platform::Link& link, platform::Clock& clock)
       LocalTimeText(localTimeText),
       link_(link),
       clock_(clock),
-      guard_(clock, [this](const std::string& line) { write(line, line); }) {
+      guard_(clock, [this](const std::string& line) { write(line, line); }),
+      welcomeTimer_(clock.createTimer()),
+      silenceTimer_(clock.createTimer()),
+      pingAnswerTimer_(clock.createTimer()) {
   guard_.dropped = [this](const std::string& text) { raiseError(nullptr, {}, text); };
+  welcomeTimer_->setInterval(kWelcomeTimeoutMs);
+  welcomeTimer_->setTickHandler([this] { closeForTimeout(kWelcomeTimeoutText); });
+  silenceTimer_->setInterval(kSilenceMs);
+  silenceTimer_->setTickHandler([this] { silenceElapsed(); });
+  pingAnswerTimer_->setInterval(kPingAnswerMs);
+  pingAnswerTimer_->setTickHandler([this] { closeForTimeout(kSilenceTimeoutText); });
 }
 
 void TIRCClient::connectLink() {
@@ -293,7 +302,7 @@ bool TIRCClient::tooLong(std::size_t length) {
 void TIRCClient::linkClosed(const std::string& errorText) {
   if (state_ == isDisconnected) return;
   const std::uint64_t session = session_;
-  if (state_ == isConnecting) {
+  if (state_ == isConnecting && !givenUp_) {
     if (OnConnectFailed) OnConnectFailed(errorText.empty() ? "connection closed" : errorText);
   } else if (!errorText.empty() && !quitSent_) {  // after our QUIT the server closes; no fault
     raiseError(nullptr, {}, errorText);
@@ -317,9 +326,47 @@ void TIRCClient::answerPing(const std::string& token) {
   SendLine(pong);
 }
 
+// --- timeouts ---
+
+void TIRCClient::startTimeouts(TIRCState state) {
+  // The welcome's countdown runs from the connect: a TCP connect or TLS handshake that never
+  // ends is waited for no longer than a welcome.
+  if (state == isConnected) return;
+  welcomeTimer_->stop();
+  silenceTimer_->stop();
+  pingAnswerTimer_->stop();
+  if (state == isConnecting) welcomeTimer_->start();
+  if (state == isRegistered) silenceTimer_->start();
+}
+
+void TIRCClient::heardFromServer() {
+  if (state_ != isRegistered) return;
+  silenceTimer_->restart();
+  pingAnswerTimer_->stop();
+}
+
+void TIRCClient::silenceElapsed() {
+  silenceTimer_->stop();
+  pingAnswerTimer_->restart();
+  // Ahead of any queue: its answer is what keeps the session.
+  guard_.sendAtOnce(fitLine("PING :", Server));
+}
+
+void TIRCClient::closeForTimeout(const char* why) {
+  welcomeTimer_->stop();
+  pingAnswerTimer_->stop();
+  const std::uint64_t session = session_;
+  raiseError(nullptr, {}, why);
+  if (session != session_) return;
+  givenUp_ = true;  // the reason is said; the link's end adds none
+  Disconnect(true);
+  if (session == session_ && IsConnected()) endSession();  // a link that ends quietly on abort
+}
+
 void TIRCClient::endSession() {
   ++session_;
   pendingPong_.reset();
+  givenUp_ = false;
   guard_.clear();
   ReceiveBuffer_.clear();
   discarding_ = false;
@@ -336,6 +383,7 @@ void TIRCClient::endSession() {
 void TIRCClient::setState(TIRCState state) {
   if (state == state_) return;
   state_ = state;
+  startTimeouts(state);
   if (OnStateChange) OnStateChange();
 }
 

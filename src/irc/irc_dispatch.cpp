@@ -16,6 +16,7 @@ namespace irc {
 void TIRCClient::takeLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty()) return;
+  heardFromServer();
   const std::uint64_t session = session_;
   if (OnReceive) OnReceive(std::string(line));
   if (session != session_) return;

@@ -1,5 +1,5 @@
-// What keeps a hostile server from costing us without bound or making us break the protocol:
-// the PONG that waits for the link to drain, and the line limit.
+// What keeps a hostile or dead server from costing us without bound: the PONG that waits for
+// the link to drain, the welcome and silence timeouts, and the protocol's line limit.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -89,6 +89,97 @@ TEST_F(IrcClientGuardTest, a_waiting_pong_is_forgotten_with_its_session) {
   link.sent.clear();
   link.drain();
   EXPECT_EQ(sent(), Texts{});
+}
+
+// --- timeouts ---
+
+TEST_F(IrcClientGuardTest, no_welcome_within_60_seconds_closes_the_link) {
+  connect();
+  clock.advance(TIRCClient::kWelcomeTimeoutMs - 1);
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_EQ(client.State(), isConnected);
+  clock.advance(1);
+  EXPECT_EQ(link.aborts, 1);
+  EXPECT_EQ(errors, Texts{TIRCClient::kWelcomeTimeoutText});
+  EXPECT_EQ(disconnects, 1);
+  EXPECT_EQ(client.State(), isDisconnected);
+}
+
+// A TCP connect or TLS handshake that never ends is waited for no longer.
+TEST_F(IrcClientGuardTest, a_connect_that_never_completes_is_given_up_at_the_same_time) {
+  std::vector<std::string> failures;
+  client.OnConnectFailed = [&](const std::string& reason) { failures.push_back(reason); };
+  link.reportsAbort = true;
+  client.Connect();
+  clock.advance(TIRCClient::kWelcomeTimeoutMs - 1);
+  EXPECT_EQ(link.aborts, 0);
+  clock.advance(1);
+  EXPECT_EQ(link.aborts, 1);
+  EXPECT_EQ(errors, Texts{TIRCClient::kWelcomeTimeoutText});
+  EXPECT_EQ(failures, Texts{});  // said once
+  EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(IrcClientGuardTest, the_welcome_countdown_runs_from_the_connect) {
+  client.Connect();
+  clock.advance(30000);
+  link.accept();
+  clock.advance(TIRCClient::kWelcomeTimeoutMs - 30000);
+  EXPECT_EQ(link.aborts, 1);
+}
+
+TEST_F(IrcClientGuardTest, a_welcome_in_time_stops_the_welcome_timeout) {
+  connect();
+  clock.advance(TIRCClient::kWelcomeTimeoutMs - 1);
+  receive(":irc.test 001 Bot :Welcome");
+  clock.advance(TIRCClient::kSilenceMs - 1);
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_EQ(client.State(), isRegistered);
+}
+
+TEST_F(IrcClientGuardTest, silence_sends_a_ping_and_no_answer_closes) {
+  registered();
+  clock.advance(TIRCClient::kSilenceMs - 1);
+  EXPECT_EQ(sent(), Texts{});
+  clock.advance(1);
+  EXPECT_EQ(sent(), Texts{"PING :irc.test"});
+  clock.advance(TIRCClient::kPingAnswerMs - 1);
+  EXPECT_EQ(link.aborts, 0);
+  clock.advance(1);
+  EXPECT_EQ(link.aborts, 1);
+  EXPECT_EQ(errors, Texts{TIRCClient::kSilenceTimeoutText});
+  EXPECT_EQ(client.State(), isDisconnected);
+}
+
+TEST_F(IrcClientGuardTest, an_answer_to_our_ping_keeps_the_session_and_restarts_the_silence) {
+  registered();
+  clock.advance(TIRCClient::kSilenceMs);
+  clock.advance(30000);
+  receive(":irc.test PONG irc.test :irc.test");
+  clock.advance(TIRCClient::kPingAnswerMs);
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_EQ(sent(), Texts{"PING :irc.test"});
+  clock.advance(TIRCClient::kSilenceMs - TIRCClient::kPingAnswerMs);
+  EXPECT_EQ(sent(), (Texts{"PING :irc.test", "PING :irc.test"}));
+}
+
+TEST_F(IrcClientGuardTest, any_line_from_the_server_resets_the_silence) {
+  registered();
+  clock.advance(TIRCClient::kSilenceMs - 1000);
+  receive(":alice!a@h PRIVMSG #match :still here");
+  clock.advance(TIRCClient::kSilenceMs - 1);
+  EXPECT_EQ(sent(), Texts{});
+  clock.advance(1);
+  EXPECT_EQ(sent(), Texts{"PING :irc.test"});
+}
+
+TEST_F(IrcClientGuardTest, a_session_that_ended_leaves_no_timeout_running) {
+  registered();
+  link.drop("Connection reset by peer");
+  clock.advance(TIRCClient::kSilenceMs + TIRCClient::kPingAnswerMs);
+  EXPECT_EQ(sent(), Texts{});
+  EXPECT_EQ(link.aborts, 0);
+  EXPECT_EQ(disconnects, 1);
 }
 
 // --- the line limit: 512 bytes with CR LF ---

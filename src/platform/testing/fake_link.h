@@ -23,6 +23,7 @@ class FakeLink final : public Link {
   void abort() override {
     ++aborts;
     up_ = false;
+    if (reportsAbort && closed) closed({});
   }
   void configure(const LinkOptions& given) override { options = given; }
   bool isConnected() const override { return up_; }
@@ -56,6 +57,7 @@ class FakeLink final : public Link {
   int closes = 0;
   int aborts = 0;
   std::size_t unsent = 0;  // what the link reports it holds; the test sets it
+  bool reportsAbort = false;  // abort reports the end at once, as the TCP link does
   LinkOptions options;
 
  private:
