@@ -176,8 +176,9 @@ class TIRCClient {
   static constexpr std::size_t kMaxPendingText = 64 * 1024;
   // CTCP queries from one sender are answered at most once in this time.
   static constexpr std::int64_t kCtcpAnswerIntervalMs = 5000;
-  // A server that takes longer to welcome us from the connect, or that stays silent this long and does not
-  // answer a PING of ours in kPingAnswerMs, is given up: otherwise we would wait for good.
+  // A server that takes longer to welcome us from the connect, or that stays silent this long
+  // and does not answer a PING of ours in kPingAnswerMs, is given up: otherwise we would wait
+  // for good.
   static constexpr int kWelcomeTimeoutMs = 60000;
   static constexpr int kSilenceMs = 4 * 60000;
   static constexpr int kPingAnswerMs = 60000;

@@ -286,7 +286,7 @@ const FitCase kFitCases[] = {
     {"utf8_two_byte_split", "ab\xC3\xA9", 3, "ab"},
     {"utf8_three_byte_split", "a\xE2\x82\xAC", 3, "a"},
     {"utf8_four_byte_split", "\xF0\x9D\x84\x9E", 3, ""},
-    {"utf8_whole_character_fits", "a\xE2\x82\xAC" "b", 4, "a\xE2\x82\xAC"},
+    {"utf8_whole_character_fits", "a\xE2\x82\xAC\x62", 4, "a\xE2\x82\xAC"},
     {"latin1_cut_at_any_byte", "ab\xE9\xE9\xE9", 4, "ab\xE9\xE9"},
     {"spoilt_utf8_cut_at_any_byte", "a\xE2\x82\xAC\xFF", 3, "a\xE2\x82"},
 };

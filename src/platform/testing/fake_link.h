@@ -56,7 +56,7 @@ class FakeLink final : public Link {
   int opens = 0;
   int closes = 0;
   int aborts = 0;
-  std::size_t unsent = 0;  // what the link reports it holds; the test sets it
+  std::size_t unsent = 0;     // what the link reports it holds; the test sets it
   bool reportsAbort = false;  // abort reports the end at once, as the TCP link does
   LinkOptions options;
 
