@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "irc/ctcp.h"
 #include "irc/irc_case.h"
@@ -56,14 +57,24 @@ TIRCClient::TIRCClient(platform::Link& link, platform::Clock& clock)
       LocalTimeText(localTimeText),
       link_(link),
       clock_(clock),
-      guard_(clock, [this](const std::string& line) { write(line, line); }) {
+      guard_(clock, [this](const std::string& line) { write(line, line); }),
+      welcomeTimer_(clock.createTimer()),
+      silenceTimer_(clock.createTimer()),
+      pingAnswerTimer_(clock.createTimer()) {
   guard_.dropped = [this](const std::string& text) { raiseError(nullptr, {}, text); };
+  welcomeTimer_->setInterval(kWelcomeTimeoutMs);
+  welcomeTimer_->setTickHandler([this] { closeForTimeout(kWelcomeTimeoutText); });
+  silenceTimer_->setInterval(kSilenceMs);
+  silenceTimer_->setTickHandler([this] { silenceElapsed(); });
+  pingAnswerTimer_->setInterval(kPingAnswerMs);
+  pingAnswerTimer_->setTickHandler([this] { closeForTimeout(kSilenceTimeoutText); });
 }
 
 void TIRCClient::connectLink() {
   link_.connected = [this] { linkConnected(); };
   link_.dataReceived = [this](std::string_view bytes) { linkReceived(bytes); };
   link_.closed = [this](const std::string& errorText) { linkClosed(errorText); };
+  link_.drained = [this] { linkDrained(); };
 }
 
 TIRCClient::~TIRCClient() {
@@ -71,6 +82,7 @@ TIRCClient::~TIRCClient() {
   link_.connected = nullptr;
   link_.dataReceived = nullptr;
   link_.closed = nullptr;
+  link_.drained = nullptr;
 }
 
 // --- properties ---
@@ -143,10 +155,15 @@ void TIRCClient::SendLine(std::string_view line) {
   const std::size_t prefixLength = ownPrefixLength();
   if (cut.size() + prefixLength + 2 > kMaxLineLength) {
     if (const std::optional<OutgoingMessage> message = outgoingMessage(cut)) {
-      for (std::string& piece :
-           messageLines(message->command, message->target, message->text, prefixLength)) {
-        guard_.send(std::move(piece));
+      std::vector<std::string> pieces =
+          messageLines(message->command, message->target, message->text, prefixLength);
+      if (pieces.empty() && !message->text.empty()) {
+        raiseError(nullptr, {},
+                   "A message to " + std::string(message->target) +
+                       " was not sent: the target's name leaves no room for text in an IRC "
+                       "line");
       }
+      for (std::string& piece : pieces) guard_.send(std::move(piece));
       return;
     }
   }
@@ -172,23 +189,24 @@ void TIRCClient::Join(std::string_view channel, std::string_view key) {
 }
 
 void TIRCClient::Part(std::string_view channel, std::string_view reason) {
-  std::string line = "PART " + std::string(channel);
-  if (!reason.empty()) (line += " :") += reason;
-  SendLine(line);
+  const std::string head = "PART " + std::string(channel);
+  SendLine(reason.empty() ? head : fitLine(head + " :", cutAtLineBreak(reason)));
 }
 
 void TIRCClient::Quit(std::string_view reason) {
-  SendLine("QUIT :" + std::string(reason));
+  SendLine(fitLine("QUIT :", cutAtLineBreak(reason)));
 }
 
+// Without modes it asks for the target's modes.
 void TIRCClient::Mode(std::string_view target, std::string_view modes, std::string_view args) {
-  std::string line = "MODE " + std::string(target) + ' ' + std::string(modes);
+  std::string line = "MODE " + std::string(target);
+  if (!modes.empty()) (line += ' ') += modes;
   if (!args.empty()) (line += ' ') += args;
   SendLine(line);
 }
 
 void TIRCClient::ChangeTopic(std::string_view channel, std::string_view text) {
-  SendLine("TOPIC " + std::string(channel) + " :" + std::string(text));
+  SendLine(fitLine("TOPIC " + std::string(channel) + " :", cutAtLineBreak(text)));
 }
 
 // --- sending ---
@@ -221,14 +239,16 @@ void TIRCClient::sendRegistrationLine(const std::string& line, const std::string
   write(cutAtLineBreak(line), shown);
 }
 
+// The last guard of the protocol's limit: whatever made the line, none longer goes out.
 void TIRCClient::write(const std::string& line, const std::string& shown) {
-  std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
+  const bool tooLong = line.size() + 2 > kMaxLineLength;
+  std::string bytes = tooLong ? cutToFit(line, kMaxLineLength - 2) : line;
+  const std::string shownLine = tooLong && shown == line ? bytes : shown;
   bytes += "\r\n";
   link_.send(bytes);
   if (line.starts_with("QUIT")) quitSent_ = true;
-  if (OnSend) OnSend(shown);
+  if (OnSend) OnSend(shownLine);
+  if (tooLong) raiseError(nullptr, {}, "A line longer than 512 bytes was cut to fit");
 }
 
 // --- the link ---
@@ -282,7 +302,7 @@ bool TIRCClient::tooLong(std::size_t length) {
 void TIRCClient::linkClosed(const std::string& errorText) {
   if (state_ == isDisconnected) return;
   const std::uint64_t session = session_;
-  if (state_ == isConnecting) {
+  if (state_ == isConnecting && !givenUp_) {
     if (OnConnectFailed) OnConnectFailed(errorText.empty() ? "connection closed" : errorText);
   } else if (!errorText.empty() && !quitSent_) {  // after our QUIT the server closes; no fault
     raiseError(nullptr, {}, errorText);
@@ -290,8 +310,63 @@ void TIRCClient::linkClosed(const std::string& errorText) {
   if (session == session_) endSession();
 }
 
+void TIRCClient::linkDrained() {
+  if (!pendingPong_) return;
+  const std::string pong = std::move(*pendingPong_);
+  pendingPong_.reset();
+  SendLine(pong);
+}
+
+void TIRCClient::answerPing(const std::string& token) {
+  std::string pong = fitLine("PONG :", cutAtLineBreak(token));
+  if (link_.unsentBytes() > 0) {
+    pendingPong_ = std::move(pong);
+    return;
+  }
+  SendLine(pong);
+}
+
+// --- timeouts ---
+
+void TIRCClient::startTimeouts(TIRCState state) {
+  // The welcome's countdown runs from the connect: a TCP connect or TLS handshake that never
+  // ends is waited for no longer than a welcome.
+  if (state == isConnected) return;
+  welcomeTimer_->stop();
+  silenceTimer_->stop();
+  pingAnswerTimer_->stop();
+  if (state == isConnecting) welcomeTimer_->start();
+  if (state == isRegistered) silenceTimer_->start();
+}
+
+void TIRCClient::heardFromServer() {
+  if (state_ != isRegistered) return;
+  silenceTimer_->restart();
+  pingAnswerTimer_->stop();
+}
+
+void TIRCClient::silenceElapsed() {
+  silenceTimer_->stop();
+  pingAnswerTimer_->restart();
+  // Ahead of any queue: its answer is what keeps the session.
+  guard_.sendAtOnce(fitLine("PING :", Server));
+}
+
+void TIRCClient::closeForTimeout(const char* why) {
+  welcomeTimer_->stop();
+  pingAnswerTimer_->stop();
+  const std::uint64_t session = session_;
+  raiseError(nullptr, {}, why);
+  if (session != session_) return;
+  givenUp_ = true;  // the reason is said; the link's end adds none
+  Disconnect(true);
+  if (session == session_ && IsConnected()) endSession();  // a link that ends quietly on abort
+}
+
 void TIRCClient::endSession() {
   ++session_;
+  pendingPong_.reset();
+  givenUp_ = false;
   guard_.clear();
   ReceiveBuffer_.clear();
   discarding_ = false;
@@ -308,6 +383,7 @@ void TIRCClient::endSession() {
 void TIRCClient::setState(TIRCState state) {
   if (state == state_) return;
   state_ = state;
+  startTimeouts(state);
   if (OnStateChange) OnStateChange();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -175,6 +176,16 @@ class TIRCClient {
   static constexpr std::size_t kMaxPendingText = 64 * 1024;
   // CTCP queries from one sender are answered at most once in this time.
   static constexpr std::int64_t kCtcpAnswerIntervalMs = 5000;
+  // A server that takes longer to welcome us from the connect, or that stays silent this long
+  // and does not answer a PING of ours in kPingAnswerMs, is given up: otherwise we would wait
+  // for good.
+  static constexpr int kWelcomeTimeoutMs = 60000;
+  static constexpr int kSilenceMs = 4 * 60000;
+  static constexpr int kPingAnswerMs = 60000;
+  static constexpr const char* kWelcomeTimeoutText =
+      "No welcome from the IRC server within 60 seconds; closing";
+  static constexpr const char* kSilenceTimeoutText =
+      "The IRC server has been silent for 5 minutes; closing";
 
  private:
   enum class Sasl : std::uint8_t { off, requested, authenticating, finished };
@@ -186,7 +197,17 @@ class TIRCClient {
   // Says so once when a line has grown past kMaxPendingText.
   bool tooLong(std::size_t length);
   void linkClosed(const std::string& errorText);
+  void linkDrained();
   void endSession();
+
+  // PONG waits while the link holds unsent bytes, and only the newest: a server that floods
+  // PINGs and reads nothing must not make us hold a PONG for each.
+  void answerPing(const std::string& token);
+  // Timeouts: the welcome, and the server's silence with our PING after it.
+  void startTimeouts(TIRCState state);
+  void heardFromServer();
+  void silenceElapsed();
+  void closeForTimeout(const char* why);
 
   void setState(TIRCState state);
   void raiseError(TUser* user, const std::string& numeric, const std::string& error);
@@ -258,6 +279,11 @@ class TIRCClient {
   std::uint64_t session_ = 0;
   std::uint64_t directory_ = 0;
   SenderWindow ctcpAnswered_{1, kCtcpAnswerIntervalMs};
+  std::optional<std::string> pendingPong_;
+  bool givenUp_ = false;  // a timeout closes the link
+  std::unique_ptr<platform::Timer> welcomeTimer_;
+  std::unique_ptr<platform::Timer> silenceTimer_;
+  std::unique_ptr<platform::Timer> pingAnswerTimer_;
 };
 
 }  // namespace irc

@@ -16,6 +16,7 @@ namespace irc {
 void TIRCClient::takeLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty()) return;
+  heardFromServer();
   const std::uint64_t session = session_;
   if (OnReceive) OnReceive(std::string(line));
   if (session != session_) return;
@@ -51,7 +52,7 @@ void TIRCClient::dispatchCommand(TUser& sender) {
   if (command == "MODE") return onMode(sender);
   if (command == "KICK") return onKick(sender);
   if (command == "PING") {
-    SendLine("PONG :" + p(1));
+    answerPing(p(1));
     if (OnPingPong) OnPingPong();
     return;
   }

@@ -95,32 +95,41 @@ void appendPlainAtoms(std::string_view text, bool utf8, std::vector<std::string>
   }
 }
 
-// Joins atoms into pieces of at most room bytes; an atom longer than room stands alone.
+// Joins atoms into pieces of at most room bytes. An atom longer than room (a colour code or a
+// character in a room of a few bytes) is cut between bytes: the limit comes first.
 std::vector<std::string> pack(const std::vector<std::string>& atoms, std::size_t room) {
   std::vector<std::string> pieces;
   std::string piece;
-  for (const std::string& atom : atoms) {
+  const auto add = [&](std::string_view atom) {
     if (!piece.empty() && piece.size() + atom.size() > room) {
       pieces.push_back(std::move(piece));
       piece.clear();
     }
     piece += atom;
+  };
+  for (const std::string& atom : atoms) {
+    if (atom.size() <= room) {
+      add(atom);
+      continue;
+    }
+    for (const char byte : atom) add(std::string_view(&byte, 1));
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
   return pieces;
 }
 
-// A frame longer than room as frames of its command that each fit, or whole when its command
-// leaves no room for what it carries.
+// A frame longer than room as frames of its command that each fit, or as plain text when its
+// command leaves no room for what it carries.
 void appendFrameAtoms(std::string_view frame, bool utf8, std::size_t room,
                       std::vector<std::string>& atoms) {
   const bool closed = frame.size() >= 2 && frame.back() == kCtcpDelimiter;
   const std::string_view inner = frame.substr(1, frame.size() - 1 - (closed ? 1 : 0));
   const std::size_t blank = inner.find(' ');
-  if (frame.size() <= room || blank == std::string_view::npos) {
+  if (frame.size() <= room) {
     atoms.emplace_back(frame);
     return;
   }
+  if (blank == std::string_view::npos) return appendPlainAtoms(frame, utf8, atoms);
   const std::string head = kCtcpDelimiter + std::string(inner.substr(0, blank + 1));
   std::vector<std::string> argAtoms;
   appendPlainAtoms(inner.substr(blank + 1), utf8, argAtoms);
@@ -129,10 +138,7 @@ void appendFrameAtoms(std::string_view frame, bool utf8, std::size_t room,
                     std::all_of(argAtoms.begin(), argAtoms.end(), [&](const std::string& atom) {
                       return atom.size() <= room - overhead;
                     });
-  if (!fits) {
-    atoms.emplace_back(frame);
-    return;
-  }
+  if (!fits) return appendPlainAtoms(frame, utf8, atoms);
   const std::vector<std::string> parts = pack(argAtoms, room - overhead);
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const bool last = k + 1 == parts.size();
@@ -146,13 +152,29 @@ std::string cutAtLineBreak(std::string_view line) {
   return std::string(line.substr(0, line.find_first_of(std::string_view("\r\n\0", 3))));
 }
 
+std::string cutToFit(std::string_view text, std::size_t room) {
+  if (text.size() <= room) return std::string(text);
+  std::size_t end = room;
+  if (isValidUtf8(text)) {
+    while (end > 0 && isContinuation(static_cast<unsigned char>(text[end]))) --end;
+  }
+  return std::string(text.substr(0, end));
+}
+
+std::string fitLine(std::string_view head, std::string_view text) {
+  const std::size_t longest = kMaxLineLength - 2;  // CR LF
+  std::string line(head);
+  if (head.size() < longest) line += cutToFit(text, longest - head.size());
+  return line;
+}
+
 std::vector<std::string> messageLines(std::string_view command, std::string_view target,
                                       std::string_view text, std::size_t prefixLength) {
   const std::string cut = cutAtLineBreak(text);
   if (cut.empty()) return {};
   const std::string head = std::string(command) + ' ' + std::string(target) + " :";
   const std::size_t overhead = prefixLength + head.size() + 2;  // and CR LF
-  if (overhead >= kMaxLineLength) return {head + cut};
+  if (overhead >= kMaxLineLength) return {};
   const std::size_t room = kMaxLineLength - overhead;
 
   const bool utf8 = isValidUtf8(cut);

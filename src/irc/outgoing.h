@@ -17,6 +17,13 @@ inline constexpr std::size_t kMaxLineLength = 512;
 // command.
 std::string cutAtLineBreak(std::string_view line);
 
+// The longest start of text of at most room bytes: cut between characters when the whole
+// text is valid UTF-8, else between any two bytes.
+std::string cutToFit(std::string_view text, std::size_t room);
+// head and as much of text as lets the line with CR LF fit kMaxLineLength. A head that fills
+// the line on its own is returned whole: that line is for the last guard to cut.
+std::string fitLine(std::string_view head, std::string_view text);
+
 // "COMMAND target :piece" lines for command PRIVMSG or NOTICE, in order, whose pieces joined
 // give back the text up to its first line break. prefixLength is the length of the
 // ":nick!user@host " the server will add; each line with it and CR LF fits kMaxLineLength.
@@ -28,8 +35,9 @@ std::string cutAtLineBreak(std::string_view line);
 //   the original's end. A frame whose command leaves too little room goes whole;
 // - not inside a UTF-8 character when the whole text is valid UTF-8; other texts are 8-bit
 //   bytes of an unknown encoding and are cut between any two bytes.
-// An empty text gives no line. With no room for any text at all, the one line goes whole:
-// pieces could not help. The target is the caller's to keep free of blanks and line breaks.
+// A frame whose command leaves no room for what it carries is cut as plain text. An empty text
+// gives no line, and so does a target that leaves no room for any text: such a message cannot
+// be sent. The target is the caller's to keep free of blanks and line breaks.
 std::vector<std::string> messageLines(std::string_view command, std::string_view target,
                                       std::string_view text, std::size_t prefixLength);
 

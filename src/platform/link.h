@@ -2,6 +2,7 @@
 // connection run on it. Real links are in qt/, a fake for tests in testing/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,11 +34,20 @@ class Link {
   // For the next open.
   virtual void configure(const LinkOptions& options) { (void)options; }
   virtual bool isConnected() const = 0;
-  // Bytes for the peer; dropped when not connected.
+  // Bytes for the peer; dropped when not connected. A link that holds kMaxUnsentBytes it
+  // could not write yet and is given more ends the session with kSendQueueExceeded: a peer
+  // that stops reading must not make us hold everything we would tell it.
   virtual void send(std::string_view bytes) = 0;
+  // Bytes given to send that the link still holds, not yet handed to the network.
+  virtual std::size_t unsentBytes() const { return 0; }
+
+  static constexpr std::size_t kMaxUnsentBytes = 1024 * 1024;
+  static constexpr const char* kSendQueueExceeded = "send queue exceeded";
 
   std::function<void()> connected;
   std::function<void(std::string_view bytes)> dataReceived;
+  // Everything given to send has left the link: unsentBytes() is 0 again.
+  std::function<void()> drained;
   // The session ended; the text says why in plain words, empty for an orderly close.
   std::function<void(const std::string& errorText)> closed;
 };

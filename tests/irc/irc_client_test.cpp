@@ -538,7 +538,7 @@ TEST_F(IrcClientTest, a_no_topic_reply_clears_the_stored_topic) {
 TEST_F(IrcClientTest, own_join_makes_a_fresh_channel_and_asks_for_its_modes) {
   inChannel();
   receive(":Bot!announcer@gamehost JOIN #match");
-  EXPECT_EQ(link.sent, (Texts{"MODE #match \r\n"}));
+  EXPECT_EQ(link.sent, (Texts{"MODE #match\r\n"}));
   EXPECT_EQ(recorder.events, (Texts{"joined #match"}));
   EXPECT_TRUE(client.Channels().Find("#match")->Members().empty());
   EXPECT_TRUE(client.Channels().Find("#match")->Joined);
@@ -667,7 +667,7 @@ TEST_F(IrcClientTest, commands_are_formatted_as_the_server_expects) {
   client.Quit("");
   EXPECT_EQ(link.sent,
             (Texts{"JOIN #match\r\n", "JOIN #locked key\r\n", "PART #match\r\n",
-                   "PART #locked :bye now\r\n", "MODE #match \r\n", "MODE #match +o alice\r\n",
+                   "PART #locked :bye now\r\n", "MODE #match\r\n", "MODE #match +o alice\r\n",
                    "TOPIC #match :Blue 1 : Red 0\r\n", "NOTICE alice :hello\r\n",
                    ircText("NOTICE alice :{A}VERSION {A}\r\n"), "QUIT :\r\n"}));
 }

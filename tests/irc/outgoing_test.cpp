@@ -238,13 +238,101 @@ TEST(MessageLines, an_unterminated_frame_too_long_keeps_its_open_end) {
   EXPECT_EQ(parts[1], ircText("{A}ACTION ") + std::string(700 - (kRoom - 9), 'z'));
 }
 
-TEST(MessageLines, a_frame_with_no_room_for_its_arguments_goes_whole) {
-  const std::string text = ircText("{A}") + std::string(600, 'X') + ircText(" x{A}");
-  EXPECT_EQ(messageLines("PRIVMSG", "#chan", text, kPrefix), Lines{kHead + text});
+TEST(MessageLines, a_frame_with_no_room_for_its_arguments_is_cut_as_plain_text) {
+  for (const std::string& text : {ircText("{A}") + std::string(600, 'X') + ircText(" x{A}"),
+                                  ircText("{A}") + std::string(600, 'X') + ircText("{A}")}) {
+    const Lines parts = pieces(messageLines("PRIVMSG", "#chan", text, kPrefix));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].size(), kRoom);
+    EXPECT_EQ(joined(parts), text);
+  }
 }
 
-TEST(MessageLines, with_no_room_at_all_the_line_goes_whole) {
-  EXPECT_EQ(messageLines("PRIVMSG", "#chan", "hello", 500), Lines{"PRIVMSG #chan :hello"});
+// No line at all: one that does not fit cannot go, and pieces could not help.
+TEST(MessageLines, with_no_room_at_all_no_line_is_made) {
+  const std::size_t noRoom = kMaxLineLength - kHead.size() - 2;
+  EXPECT_EQ(messageLines("PRIVMSG", "#chan", "hello", noRoom), Lines{});
+  EXPECT_EQ(messageLines("PRIVMSG", "#chan", "hello", 500), Lines{});
+  EXPECT_EQ(pieces(messageLines("PRIVMSG", "#chan", "hello", noRoom - 1), noRoom - 1),
+            (Lines{"h", "e", "l", "l", "o"}));
+}
+
+// A room smaller than a colour code or a character: the limit still holds.
+TEST(MessageLines, a_room_of_one_byte_still_keeps_every_line_in_the_limit) {
+  const std::size_t prefix = kMaxLineLength - kHead.size() - 3;
+  const std::string text = ircText("{C}04,12") + "\xE2\x82\xAC";
+  const Lines parts = pieces(messageLines("PRIVMSG", "#chan", text, prefix), prefix);
+  EXPECT_EQ(parts.size(), text.size());
+  EXPECT_EQ(joined(parts), text);
+}
+
+struct FitCase {
+  const char* name;
+  std::string text;
+  std::size_t room;
+  std::string expected;
+};
+
+class CutToFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(CutToFit, keeps_the_longest_start_that_fits) {
+  EXPECT_EQ(cutToFit(GetParam().text, GetParam().room), GetParam().expected);
+}
+
+const FitCase kFitCases[] = {
+    {"shorter", "abc", 4, "abc"},
+    {"exact", "abcd", 4, "abcd"},
+    {"one_over", "abcde", 4, "abcd"},
+    {"utf8_two_byte_split", "ab\xC3\xA9", 3, "ab"},
+    {"utf8_three_byte_split", "a\xE2\x82\xAC", 3, "a"},
+    {"utf8_four_byte_split", "\xF0\x9D\x84\x9E", 3, ""},
+    {"utf8_whole_character_fits", "a\xE2\x82\xAC\x62", 4, "a\xE2\x82\xAC"},
+    {"latin1_cut_at_any_byte", "ab\xE9\xE9\xE9", 4, "ab\xE9\xE9"},
+    {"spoilt_utf8_cut_at_any_byte", "a\xE2\x82\xAC\xFF", 3, "a\xE2\x82"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CutToFit, testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line with CR LF against the limit: 511, 512 and 513 bytes asked for.
+struct FitLineCase {
+  const char* name;
+  std::size_t textLength;
+  std::size_t lineLength;  // with CR LF
+};
+
+class FitLine : public testing::TestWithParam<FitLineCase> {};
+
+TEST_P(FitLine, cuts_the_text_so_the_line_fits) {
+  const std::string head = "TOPIC #chan :";
+  const std::string line = fitLine(head, std::string(GetParam().textLength, 't'));
+  EXPECT_TRUE(line.starts_with(head));
+  EXPECT_EQ(line.size() + 2, GetParam().lineLength);
+}
+
+const std::size_t kTopicRoom = kMaxLineLength - 2 - std::string("TOPIC #chan :").size();
+const FitLineCase kFitLineCases[] = {
+    {"line_of_511", kTopicRoom - 1, 511},
+    {"line_of_512", kTopicRoom, 512},
+    {"line_of_513_is_cut", kTopicRoom + 1, 512},
+    {"long_host_name_topic", 2971, 512},
+    {"empty", 0, std::string("TOPIC #chan :").size() + 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FitLine, testing::ValuesIn(kFitLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitLineText, a_multibyte_character_at_the_limit_is_left_out_whole) {
+  const std::string head = "QUIT :";
+  const std::string text = std::string(kMaxLineLength - 2 - head.size() - 1, 'a') + "\xC3\xA9";
+  EXPECT_EQ(fitLine(head, text), head + text.substr(0, text.size() - 2));
+  const std::string latin1 = std::string(kMaxLineLength - 2 - head.size() - 1, 'a') + "\xE9\xE9";
+  EXPECT_EQ(fitLine(head, latin1), head + latin1.substr(0, latin1.size() - 1));
+}
+
+TEST(FitLineText, a_head_that_fills_the_line_is_left_whole) {
+  const std::string head = "PART " + std::string(600, 'c') + " :";
+  EXPECT_EQ(fitLine(head, "bye"), head);
 }
 
 }  // namespace

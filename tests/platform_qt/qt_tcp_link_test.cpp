@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,40 @@ TEST_F(Loopback, abort_ends_a_connected_session_at_once) {
   EXPECT_EQ(closedWith, "");
   EXPECT_FALSE(link.isConnected());
   EXPECT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(Loopback, the_link_says_when_everything_sent_has_left_it) {
+  int drains = 0;
+  link.drained = [&] { ++drains; };
+  link.open("127.0.0.1", server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return up && server.hasPendingConnections(); }));
+  link.send("hello\n");
+  ASSERT_TRUE(runUntil([&] { return drains > 0; }));
+  EXPECT_EQ(link.unsentBytes(), 0u);
+}
+
+// The peer stops reading: the kernel's buffers fill, then the link's own, up to the cap.
+TEST_F(Loopback, a_peer_that_never_reads_ends_the_session_at_the_send_queue_cap) {
+  link.open("127.0.0.1", server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return up && server.hasPendingConnections(); }));
+  QTcpSocket* peer = server.nextPendingConnection();
+  peer->setReadBufferSize(1);  // Qt takes no more off the socket
+  const std::string chunk(16 * 1024, 'x');
+  std::size_t most = 0;
+  ASSERT_TRUE(runUntil([&] {
+    for (int i = 0; i < 16 && link.isConnected(); ++i) {
+      link.send(chunk);
+      most = std::max(most, link.unsentBytes());
+    }
+    return closes > 0;
+  }));
+  EXPECT_EQ(closedWith, Link::kSendQueueExceeded);
+  EXPECT_LE(most, Link::kMaxUnsentBytes);
+  EXPECT_GT(most, Link::kMaxUnsentBytes - chunk.size());
+  EXPECT_FALSE(link.isConnected());
+  EXPECT_EQ(link.unsentBytes(), 0u);  // what waited is let go at once
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closes, 1);
 }
 
 // The socket reports the close that the telnet layer asks for when the peer starts compressing

@@ -150,7 +150,8 @@ TEST_F(IrcSessionTest, connect_click_drops_a_pending_reconnect) {
   EXPECT_EQ(link.opens, 2);
   EXPECT_FALSE(session.reconnectPending());
   link.accept();
-  clock.advance(60000);
+  // Past the dropped reconnect's time, short of the welcome's timeout.
+  clock.advance(irc::TIRCClient::kWelcomeTimeoutMs - 1);
   EXPECT_EQ(link.opens, 2);
   EXPECT_EQ(link.aborts, 0);
   EXPECT_EQ(session.controls(), kConnected);
@@ -329,6 +330,22 @@ TEST_F(IrcSessionTest, a_drop_by_the_server_reconnects) {
   EXPECT_EQ(session.controls(), kStarted);
 }
 
+TEST_F(IrcSessionTest, a_server_that_goes_quiet_is_closed_said_so_and_reconnected) {
+  connect();
+  shown.clear();
+  clock.advance(irc::TIRCClient::kWelcomeTimeoutMs);
+  EXPECT_EQ(shown, (Texts{"***  No welcome from the IRC server within 60 seconds; closing",
+                          "*** Disconnected", "*** Reconnecting in 30 seconds"}));
+  clock.advance(30000);
+  link.accept();
+  receive(":irc.test 001 Bot :Welcome");
+  shown.clear();
+  clock.advance(irc::TIRCClient::kSilenceMs + irc::TIRCClient::kPingAnswerMs);
+  EXPECT_EQ(shown, (Texts{"***  The IRC server has been silent for 5 minutes; closing",
+                          "*** Disconnected", "*** Reconnecting in 30 seconds"}));
+  EXPECT_EQ(link.opens, 2);
+}
+
 TEST_F(IrcSessionTest, reconnect_off_leaves_the_session_ended) {
   settings.ircreconnect = false;
   registered();
@@ -480,7 +497,8 @@ TEST_P(IrcSessionFirstWait, follows_the_setting) {
   settings.reconnectdelay = GetParam().delay;
   session.btnConnectClick();
   Texts waits{failAttempt()};
-  clock.advance(3600000);
+  // Exactly to the reconnect: a connect left pending longer is given up as unwelcomed.
+  awaitReconnect(std::stoi(waits[0].substr(std::string("*** Reconnecting in ").size())));
   waits.push_back(failAttempt());
   EXPECT_EQ(waits, GetParam().waits);
 }

@@ -55,7 +55,9 @@ void QtTcpLink::wire() {
       socket, &QTcpSocket::errorOccurred,
       [this, socket](QAbstractSocket::SocketError) { ended(socket->errorString().toStdString()); });
   QObject::connect(socket, &QTcpSocket::disconnected, [this] { ended({}); });
+  QObject::connect(socket, &QTcpSocket::bytesWritten, [this](qint64) { reportDrained(); });
   if (!tls_) return;
+  QObject::connect(tls_, &QSslSocket::encryptedBytesWritten, [this](qint64) { reportDrained(); });
   QObject::connect(tls_, &QSslSocket::encrypted, [this] {
     if (connected) connected();
   });
@@ -128,7 +130,30 @@ bool QtTcpLink::isConnected() const {
 
 void QtTcpLink::send(std::string_view bytes) {
   if (!isConnected()) return;
+  if (unsentBytes() + bytes.size() > kMaxUnsentBytes) return overflowed();
   socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::size_t QtTcpLink::unsentBytes() const {
+  qint64 unsent = socket_->bytesToWrite();
+  if (tls_) unsent += tls_->encryptedBytesToWrite();
+  return static_cast<std::size_t>(unsent);
+}
+
+void QtTcpLink::overflowed() {
+  const std::uint64_t session = sessions_;
+  open_ = false;  // the socket's own end is not the one to report
+  socket_->abort();
+  QMetaObject::invokeMethod(
+      &lookups_,
+      [this, session] {
+        if (session == sessions_ && closed) closed(kSendQueueExceeded);
+      },
+      Qt::QueuedConnection);
+}
+
+void QtTcpLink::reportDrained() {
+  if (open_ && drained && unsentBytes() == 0) drained();
 }
 
 void QtTcpLink::ended(const std::string& errorText) {

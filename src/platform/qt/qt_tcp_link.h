@@ -34,10 +34,16 @@ class QtTcpLink final : public Link {
   // With TLS, only once the handshake is done.
   bool isConnected() const override;
   void send(std::string_view bytes) override;
+  // With TLS, the clear bytes not yet encrypted and the encrypted ones not yet written.
+  std::size_t unsentBytes() const override;
 
  private:
   // Reports the end of the session once, whichever of Qt's signals comes first.
   void ended(const std::string& errorText);
+  // The peer stopped reading and the unsent bytes reached their cap: they are dropped at once
+  // and the end is reported from the event loop, as a failed write would be.
+  void overflowed();
+  void reportDrained();
   // A plain socket, or one that can do TLS: the TLS library costs several megabytes of
   // memory, so it is loaded only for a session that asks for it.
   void useSocket(bool tls);

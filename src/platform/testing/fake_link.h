@@ -1,6 +1,7 @@
 // A link for tests: records what was sent and lets the test play the peer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,14 @@ class FakeLink final : public Link {
   void abort() override {
     ++aborts;
     up_ = false;
+    if (reportsAbort && closed) closed({});
   }
   void configure(const LinkOptions& given) override { options = given; }
   bool isConnected() const override { return up_; }
   void send(std::string_view bytes) override {
     if (up_) sent.emplace_back(bytes);
   }
+  std::size_t unsentBytes() const override { return unsent; }
 
   // The peer's side.
   void accept() {
@@ -36,6 +39,11 @@ class FakeLink final : public Link {
   }
   void receive(std::string_view bytes) {
     if (dataReceived) dataReceived(bytes);
+  }
+  // The network takes what the link held.
+  void drain() {
+    unsent = 0;
+    if (drained) drained();
   }
   void drop(const std::string& errorText) {
     up_ = false;
@@ -48,6 +56,8 @@ class FakeLink final : public Link {
   int opens = 0;
   int closes = 0;
   int aborts = 0;
+  std::size_t unsent = 0;     // what the link reports it holds; the test sets it
+  bool reportsAbort = false;  // abort reports the end at once, as the TCP link does
   LinkOptions options;
 
  private:
