@@ -239,11 +239,14 @@ void TIRCClient::sendRegistrationLine(const std::string& line, const std::string
   write(cutAtLineBreak(line), shown);
 }
 
-// The last guard of the protocol's limit: whatever made the line, none longer goes out.
-void TIRCClient::write(const std::string& line, const std::string& shown) {
+// The last guard of the protocol's rules: whatever made the line, none longer goes out, and
+// none that a CR, LF or NUL would end early.
+void TIRCClient::write(const std::string& whole, const std::string& shown) {
+  const std::string line = cutAtLineBreak(whole);
   const bool tooLong = line.size() + 2 > kMaxLineLength;
   std::string bytes = tooLong ? cutToFit(line, kMaxLineLength - 2) : line;
-  const std::string shownLine = tooLong && shown == line ? bytes : shown;
+  const std::string shownLine = (tooLong || line.size() != whole.size()) && shown == whole ? bytes
+                                                                                          : shown;
   bytes += "\r\n";
   link_.send(bytes);
   if (line.starts_with("QUIT")) quitSent_ = true;
@@ -349,7 +352,8 @@ void TIRCClient::silenceElapsed() {
   silenceTimer_->stop();
   pingAnswerTimer_->restart();
   // Ahead of any queue: its answer is what keeps the session.
-  guard_.sendAtOnce(fitLine("PING :", Server));
+  // The name is the server's own word, which may hold any byte.
+  guard_.sendAtOnce(fitLine("PING :", cutAtLineBreak(Server)));
 }
 
 void TIRCClient::closeForTimeout(const char* why) {

@@ -163,6 +163,16 @@ TEST_F(IrcClientGuardTest, an_answer_to_our_ping_keeps_the_session_and_restarts_
   EXPECT_EQ(sent(), (Texts{"PING :irc.test", "PING :irc.test"}));
 }
 
+// The server names itself with any bytes it likes; our PING carries the name only up to a
+// byte that would end the line early.
+TEST_F(IrcClientGuardTest, the_silence_ping_never_carries_a_line_break_of_the_servers_name) {
+  registered();
+  client.Server = std::string("irc.hh\0ps\r\nQUIT", 17);
+  clock.advance(TIRCClient::kSilenceMs);
+  ASSERT_FALSE(link.sent.empty());
+  EXPECT_EQ(link.sent.back(), "PING :irc.hh\r\n");
+}
+
 TEST_F(IrcClientGuardTest, any_line_from_the_server_resets_the_silence) {
   registered();
   clock.advance(TIRCClient::kSilenceMs - 1000);
