@@ -146,7 +146,7 @@ TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
   privately("rcon s3cret kick 3");
   EXPECT_EQ(consoleLink.sent.size(), 1u);
   EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
-            ircText("T <Bob> bob@example.org: say Bob (IRC){B}:{B} hello\n") +
+            "T <Bob> bob@example.org: say Bob (IRC)\\x02:\\x02 hello\n"
                 "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
 }
