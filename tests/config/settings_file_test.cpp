@@ -483,12 +483,100 @@ const BrokenKeyCase kBrokenKeyCases[] = {
            platform::writeKeyFile(dir.path("vexmoor.ini.key"), platform::SecretBox::generate()),
            std::nullopt);
      }},
-    {"key_file_damaged",
-     [](platform::ScratchDirectory& dir) { dir.writeFile("vexmoor.ini.key", "not 32 bytes"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsBrokenKey, testing::ValuesIn(kBrokenKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct UnusableKeyCase {
+  const char* name;
+  std::function<void(platform::ScratchDirectory&)> breakKey;
+  std::string reason;
+};
+
+// A key file that is there but cannot be used is kept: replacing it would lose every
+// password it protects, where mending it (a line feed added by an editor) brings them back.
+class SettingsUnusableKey : public SettingsFile,
+                            public testing::WithParamInterface<UnusableKeyCase> {
+ protected:
+  void SetUp() override {
+    StoredSettings settings;
+    settings.data.rconpassword = "hunter2";
+    settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""},
+                          {"Open", "10.0.0.2", "28000", "", ""}};
+    save(settings);
+    adminStored = *stored("data", "rconpassword");
+    clubStored = *stored("favorite 1", "rcon");
+    GetParam().breakKey(dir);
+    brokenKey = keyFileNow();
+  }
+  std::string keyFileNow() const {
+    struct stat status {};
+    if (::stat(keyPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return "<folder>";
+    return dir.readFile("vexmoor.ini.key");
+  }
+  std::string mendNotice() const {
+    return "key file " + keyPath + " cannot be used (" + GetParam().reason +
+           "); it is left as it is and must be mended. Until then stored passwords cannot be "
+           "opened and are saved back unchanged, and passwords in the clear are saved "
+           "unprotected";
+  }
+  std::string adminStored;
+  std::string clubStored;
+  std::string brokenKey;
+};
+
+TEST_P(SettingsUnusableKey, is_never_replaced_and_passwords_are_written_back_as_they_were) {
+  LoadedSettings loaded = LoadSettings(path);
+  EXPECT_EQ(loaded.notices, std::vector<std::string>{mendNotice()});
+  EXPECT_EQ(loaded.settings.data.rconpassword, "");
+  EXPECT_EQ(loaded.settings.favorites[0].rcon, "");
+
+  loaded.settings.favorites[1].rcon = "typed";
+  save(loaded.settings);
+  EXPECT_EQ(keyFileNow(), brokenKey);
+  EXPECT_EQ(stored("data", "rconpassword"), adminStored);
+  EXPECT_EQ(stored("favorite 1", "rcon"), clubStored);
+  EXPECT_EQ(stored("favorite 2", "rcon"), "typed");
+
+  const LoadedSettings reloaded = LoadSettings(path);
+  EXPECT_EQ(reloaded.settings.favorites[1].rcon, "typed");
+  EXPECT_EQ(reloaded.notices, std::vector<std::string>{mendNotice()});
+}
+
+const UnusableKeyCase kUnusableKeyCases[] = {
+    {"wrong_length",
+     [](platform::ScratchDirectory& dir) { dir.writeFile("vexmoor.ini.key", "not 32 bytes"); },
+     "it holds 12 bytes, not 32"},
+    {"line_feed_added",
+     [](platform::ScratchDirectory& dir) {
+       dir.writeFile("vexmoor.ini.key", dir.readFile("vexmoor.ini.key") + "\n");
+     },
+     "it holds 33 bytes, not 32, ending in a line feed"},
+    {"unreadable",
+     [](platform::ScratchDirectory& dir) {
+       ASSERT_EQ(std::remove(dir.path("vexmoor.ini.key").c_str()), 0);
+       ASSERT_EQ(::mkdir(dir.path("vexmoor.ini.key").c_str(), 0700), 0);
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsUnusableKey, testing::ValuesIn(kUnusableKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, a_key_file_open_to_others_is_made_private_and_said_so) {
+  StoredSettings settings;
+  settings.data.rconpassword = "hunter2";
+  save(settings);
+  ASSERT_EQ(::chmod(keyPath.c_str(), 0644), 0);
+  const LoadedSettings loaded = LoadSettings(path);
+  EXPECT_EQ(loaded.settings.data.rconpassword, "hunter2");
+  EXPECT_EQ(loaded.notices, std::vector<std::string>{"key file " + keyPath +
+                                                     " was open to other users; its mode is "
+                                                     "now 0600"});
+  EXPECT_EQ(dir.mode("vexmoor.ini.key"), 0600u);
+  EXPECT_TRUE(LoadSettings(path).notices.empty());
+}
 
 TEST_F(SettingsFile, damaged_protected_text_is_unreadable_not_plain) {
   const LoadedSettings loaded = loadText("[data]\nrconpassword={vexmoor-secretbox}AAAA\n");
@@ -524,15 +612,6 @@ TEST_F(SettingsFile, save_that_fails_midway_keeps_the_old_file_whole) {
   EXPECT_EQ(error, "cannot write settings: " + path + ": File too large");
   EXPECT_EQ(saved(), old);
   EXPECT_EQ(dir.listing(), "vexmoor.ini\nvexmoor.ini.key\n");  // the key was written first
-}
-
-TEST_F(SettingsFile, save_that_cannot_read_the_key_file_touches_nothing) {
-  dir.writeFile("vexmoor.ini", "[data]\nnick=Old\n");
-  ASSERT_EQ(::mkdir(keyPath.c_str(), 0700), 0);
-  StoredSettings settings;
-  settings.data.rconpassword = "hunter2";
-  EXPECT_EQ(SaveSettings(path, settings), "cannot write settings: " + keyPath + ": Is a directory");
-  EXPECT_EQ(saved(), "[data]\nnick=Old\n");
 }
 
 TEST_F(SettingsFile, unreadable_file_is_an_error_on_load_and_is_not_overwritten) {
