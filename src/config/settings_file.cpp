@@ -340,6 +340,9 @@ const std::vector<int>& defaultNoTeamGridWidths() {
 
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
+  // What a save cut short by a kill left behind; the files it meant to replace are whole.
+  platform::removeLeftoverTemporaries(path);
+  platform::removeLeftoverTemporaries(keyFilePath(path));
   const platform::FileRead read = platform::readWholeFile(path);
   if (read.status == platform::FileRead::Status::failed) {
     loaded.error = "cannot read settings: " + path + ": " + read.reason;

@@ -586,6 +586,15 @@ TEST_F(SettingsFile, damaged_protected_text_is_unreadable_not_plain) {
   EXPECT_EQ(stored("data", "rconpassword"), "{vexmoor-secretbox}AAAA");
 }
 
+TEST_F(SettingsFile, load_removes_what_a_save_cut_short_left_beside_the_files) {
+  dir.writeFile("vexmoor.ini", "[data]\nnick=Kept\n");
+  dir.writeFile("vexmoor.ini.tmp-Ab12Cd", "[data]\nnick=Half");
+  dir.writeFile("vexmoor.ini.key.tmp-Ab12Cd", "half a key");
+  dir.writeFile("notes.tmp-Ab12Cd", "theirs");
+  EXPECT_EQ(LoadSettings(path).settings.data.nick, "Kept");
+  EXPECT_EQ(dir.listing(), "notes.tmp-Ab12Cd\nvexmoor.ini\n");
+}
+
 // --- failures ---
 
 TEST_F(SettingsFile, save_under_a_regular_file_reports_the_path_and_reason) {
