@@ -14,6 +14,7 @@
 #include "app/quit_grace.h"
 #include "config/settings_file.h"
 #include "config/settings_path.h"
+#include "platform/escaped_text.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_local_addresses.h"
 #include "platform/qt/qt_tcp_link.h"
@@ -31,9 +32,12 @@ void stopOnSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }
 
+// IRC users and the game server choose these bytes: escaped, none reaches the operator's
+// terminal as a control (our own bold and colour codes show as escapes too).
 void print(std::string_view prefix, std::string_view text) {
+  const std::string shown = platform::escapeControlBytes(text);
   std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

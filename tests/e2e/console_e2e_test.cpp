@@ -277,6 +277,7 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   EXPECT_NE(stats->find("Razor |C:"), std::string::npos) << *stats;
   watcher.send("PRIVMSG Vex :!time");
   EXPECT_TRUE(answer(ircText("{B}0{B} mins played"))) << watcher.transcript();
+  watcher.send("PRIVMSG Vex :hi\x1b[2J\x07there");
   watcher.send("PRIVMSG Vex :rcon wrong say not this one");
   watcher.send("PRIVMSG Vex :rcon secret say hello");
   ASSERT_TRUE(runUntil([&] {
@@ -303,8 +304,13 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   const std::string output = program.readAllStandardOutput().toStdString();
   for (const char* line :
        {"console: Enter Password:", "irc: *** Joined channel #tfc",
-        "console: hostname: Vexmoor E2E Server", "console: server variables loaded."}) {
+        "console: hostname: Vexmoor E2E Server", "console: server variables loaded.",
+        "irc: Message from <watcher> hi\\x1b[2J\\x07there"}) {
     EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
+  }
+  // No byte of a user's or our own reaches the terminal as a control.
+  for (const char control : {'\x1b', '\x07', '\x02', '\x03', '\r', '\0'}) {
+    EXPECT_EQ(output.find(control), std::string::npos) << int(control);
   }
   // The saved settings keep every key as it was, the password now protected, and what the
   // program does not know.
