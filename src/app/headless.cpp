@@ -14,6 +14,7 @@
 #include "app/quit_grace.h"
 #include "config/settings_file.h"
 #include "config/settings_path.h"
+#include "platform/escaped_text.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_local_addresses.h"
 #include "platform/qt/qt_tcp_link.h"
@@ -31,9 +32,12 @@ void stopOnSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }
 
+// IRC users and the game server choose these bytes: escaped, none reaches the operator's
+// terminal as a control (our own bold and colour codes show as escapes too).
 void print(std::string_view prefix, std::string_view text) {
+  const std::string shown = platform::escapeControlBytes(text);
   std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
@@ -41,6 +45,15 @@ void print(std::string_view prefix, std::string_view text) {
 }  // namespace
 
 int runHeadless(const std::optional<std::string>& configPath) {
+  // Watched before the settings load, which may be slow: a signal meanwhile waits in the pipe
+  // and stops the program, with its save, once the event loop runs.
+  if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "vexmoor: cannot watch for signals: %s\n", std::strerror(errno));
+    return 2;
+  }
+  std::signal(SIGINT, stopOnSignal);
+  std::signal(SIGTERM, stopOnSignal);
+
   const std::string path = configPath.value_or(config::defaultSettingsPath());
   config::LoadedSettings loaded = config::LoadSettings(path);
   if (loaded.error) {
@@ -61,18 +74,16 @@ int runHeadless(const std::optional<std::string>& configPath) {
   program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
   program.ircLineAdded = [](const std::string& line) { print("irc: ", line); };
 
-  if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::fprintf(stderr, "vexmoor: cannot watch for signals: %s\n", std::strerror(errno));
-    return 2;
-  }
   QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopNotifier, &QSocketNotifier::activated, &application,
                    &QCoreApplication::quit);
-  std::signal(SIGINT, stopOnSignal);
-  std::signal(SIGTERM, stopOnSignal);
 
-  program.start(true);
-  application.exec();
+  // A signal during the load: nothing is started, the settings are still saved.
+  char pending = 0;
+  if (::read(stopPipe[0], &pending, 1) != 1) {
+    program.start(true);
+    application.exec();
+  }
 
   // The normal shut-down: settings saved, then IRC left. The QUIT is given a moment to reach
   // the server; the console session ends with the program.

@@ -120,25 +120,21 @@ int readNumber(const IniFile& file, std::string_view section, std::string_view k
       .value_or(defaultValue);
 }
 
-// Opens protected passwords with the key file, which is read at the first one met.
+// Opens protected passwords with the key from the key file, when it held a usable one.
 class PasswordReader {
  public:
-  explicit PasswordReader(std::string keyPath) : keyPath_(std::move(keyPath)) {}
+  explicit PasswordReader(std::optional<SecretBox> box) : box_(std::move(box)) {}
 
   struct Password {
     std::string plain;
     std::string unreadable;  // the stored text, when it is protected and cannot be opened
   };
 
-  Password read(const IniFile& file, std::string_view section, std::string_view key) {
+  Password read(const IniFile& file, std::string_view section, std::string_view key) const {
     std::string stored = file.value(section, key).value_or("");
     if (!SecretBox::isProtected(stored)) {
       if (stored.size() > IniFile::kValueLimit) stored.resize(IniFile::kValueLimit);
       return {std::move(stored), {}};
-    }
-    if (!keyRead_) {
-      keyRead_ = true;
-      box_ = platform::readKeyFile(keyPath_).box;
     }
     if (box_) {
       if (auto plain = box_->unprotect(stored)) return {std::move(*plain), {}};
@@ -147,14 +143,19 @@ class PasswordReader {
   }
 
  private:
-  std::string keyPath_;
-  bool keyRead_ = false;
   std::optional<SecretBox> box_;
 };
 
+bool isUnusable(const platform::KeyFileRead& key) {
+  return key.status == platform::KeyFileRead::Status::notAKey ||
+         key.status == platform::KeyFileRead::Status::unreadable;
+}
+
 constexpr std::string_view kUndecryptable = "cannot be decrypted (key file missing or changed)";
 
-void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings& loaded) {
+// keyUnusable: the key file's own notice stands for those of the passwords it cannot open.
+void readSettings(const IniFile& file, const PasswordReader& passwords, bool keyUnusable,
+                  LoadedSettings& loaded) {
   StoredSettings& settings = loaded.settings;
   AppSettings& data = settings.data;
 
@@ -169,7 +170,7 @@ void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings
     PasswordReader::Password password = passwords.read(file, kData, key);
     plain = std::move(password.plain);
     unreadable = std::move(password.unreadable);
-    if (unreadable.empty()) return;
+    if (unreadable.empty() || keyUnusable) return;
     loaded.notices.push_back("stored " + std::string(what) + " " + std::string(kUndecryptable) +
                              "; enter it again " + std::string(where));
   };
@@ -196,7 +197,7 @@ void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings
     PasswordReader::Password rcon = passwords.read(file, section, "rcon");
     favorite.rcon = std::move(rcon.plain);
     favorite.unreadableRcon = std::move(rcon.unreadable);
-    if (!favorite.unreadableRcon.empty()) {
+    if (!favorite.unreadableRcon.empty() && !keyUnusable) {
       loaded.notices.push_back("stored admin password of favourite " + std::to_string(n) + " (" +
                                favorite.name + ") " + std::string(kUndecryptable) +
                                "; enter it again with Edit in Favorites");
@@ -234,23 +235,25 @@ void readSettings(const IniFile& file, PasswordReader& passwords, LoadedSettings
 }
 
 // The key for protecting: the one in the key file, or a new one written there when there is
-// none that could open anything.
+// none. A key file that is there but cannot be used is never replaced: the passwords it
+// protects would be lost for good. Nothing is protected then.
 std::optional<std::string> keyForSaving(const std::string& keyPath, std::optional<SecretBox>& box) {
   platform::KeyFileRead key = platform::readKeyFile(keyPath);
   switch (key.status) {
     case platform::KeyFileRead::Status::loaded: box = std::move(key.box); return std::nullopt;
-    case platform::KeyFileRead::Status::unreadable: return key.reason;
-    case platform::KeyFileRead::Status::missing:
-    case platform::KeyFileRead::Status::notAKey: break;
+    case platform::KeyFileRead::Status::unreadable:
+    case platform::KeyFileRead::Status::notAKey: return std::nullopt;
+    case platform::KeyFileRead::Status::missing: break;
   }
   box = SecretBox::generate();
   return platform::writeKeyFile(keyPath, *box);
 }
 
-// An empty password is stored empty; one that could not be opened stays as it was stored.
+// An empty password is stored empty; one that could not be opened stays as it was stored;
+// without a usable key, one in the clear is stored as it was typed.
 std::string storedPassword(const std::string& plain, const std::string& unreadable,
                            const std::optional<SecretBox>& box) {
-  if (!plain.empty()) return box->protect(plain);
+  if (!plain.empty()) return box ? box->protect(plain) : plain;
   return unreadable;
 }
 
@@ -337,14 +340,29 @@ const std::vector<int>& defaultNoTeamGridWidths() {
 
 LoadedSettings LoadSettings(const std::string& path) {
   LoadedSettings loaded;
+  // What a save cut short by a kill left behind; the files it meant to replace are whole.
+  platform::removeLeftoverTemporaries(path);
+  platform::removeLeftoverTemporaries(keyFilePath(path));
   const platform::FileRead read = platform::readWholeFile(path);
   if (read.status == platform::FileRead::Status::failed) {
     loaded.error = "cannot read settings: " + path + ": " + read.reason;
     return loaded;
   }
   const IniFile file = IniFile::parse(read.bytes);
-  PasswordReader passwords(keyFilePath(path));
-  readSettings(file, passwords, loaded);
+  const std::string keyPath = keyFilePath(path);
+  platform::KeyFileRead key = platform::readKeyFile(keyPath);
+  if (key.madePrivate) {
+    loaded.notices.push_back("key file " + keyPath +
+                             " was open to other users; its mode is now 0600");
+  }
+  const bool keyUnusable = isUnusable(key);
+  if (keyUnusable) {
+    loaded.notices.push_back(
+        "key file " + keyPath + " cannot be used (" + key.reason +
+        "); it is left as it is and must be mended. Until then stored passwords cannot be "
+        "opened and are saved back unchanged, and passwords in the clear are saved unprotected");
+  }
+  readSettings(file, PasswordReader(std::move(key.box)), keyUnusable, loaded);
   return loaded;
 }
 

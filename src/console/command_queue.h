@@ -20,6 +20,8 @@ class CommandQueue {
 
   // At once, ended by one LF; nothing when the console is not connected. True when written.
   bool SendRconCmd(std::string_view text);
+  // Whether SendRconCmd would write now.
+  bool connected() const { return console_.isConnected(); }
   // Goes 500 ms after the command before it (or after now, when none waits).
   void QueueRconCmd(std::string text);
   // The session ended: commands waiting for it never reach the next one.

@@ -322,7 +322,8 @@ void ReplyDispatcher::playerLine(std::string_view line) {
   record.ClientId = *clientId;
   const std::size_t statusStart = status + kStatusMarker.size();
   record.Status = line.substr(statusStart, line.size() - 1 - statusStart);
-  log_.players.DaddlerPosition(record, true);
+  // A full table takes no one: the table's own notice says so, and nothing says "added".
+  if (log_.players.DaddlerPosition(record, true) == 0) return;
   const std::string teamCode(1, line[team + kTeamMarker.size()]);
   if (teamCode != "0" || record.Status == matchlog::kBot)
     log_.players.TeamChanged(record, teamCode);

@@ -23,8 +23,9 @@ class AuditLog {
   const std::string& path() const { return path_; }
   std::string rotatedPath() const { return path_ + ".1"; }
 
-  // Appends "STAMP ENTRY" and a line feed, creating the file when it is missing (its directory
-  // must exist). Returns the system's words for the step that failed, or nothing.
+  // Appends "STAMP ENTRY" and a line feed, the entry's control bytes escaped, creating the
+  // file when it is missing. A symbolic link or anything but a regular file at the path is
+  // refused, never followed. Returns the words for the step that failed, or nothing.
   std::optional<std::string> append(std::string_view entry);
 
   // The stamp in front of each entry; replaceable in tests.

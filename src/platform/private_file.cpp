@@ -1,11 +1,13 @@
 #include "platform/private_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,6 +32,22 @@ bool writeAll(int fd, std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;  // the XXXXXX of mkostemp
+
+bool isTemporaryOf(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTemporaryMark.size() + kTemporaryLetters) return false;
+  if (!name.starts_with(base) || name.substr(base.size(), kTemporaryMark.size()) != kTemporaryMark) {
+    return false;
+  }
+  for (const char c : name.substr(base.size() + kTemporaryMark.size())) {
+    const bool letterOrDigit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit) return false;
   }
   return true;
 }
@@ -72,6 +90,27 @@ FileRead readWholeFile(const std::string& path) {
   ::close(fd);
   result.status = FileRead::Status::read;
   return result;
+}
+
+void removeLeftoverTemporaries(const std::string& path) {
+  const std::string parent = parentOf(path);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* directory = ::opendir(parent.c_str());
+  if (!directory) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (isTemporaryOf(entry->d_name, base)) leftovers.emplace_back(entry->d_name);
+  }
+  ::closedir(directory);
+  for (const std::string& name : leftovers) {
+    const std::string leftover = parent + "/" + name;
+    struct stat status {};
+    // A link or a folder of that name is not one of ours.
+    if (::lstat(leftover.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      ::unlink(leftover.c_str());
+    }
+  }
 }
 
 std::optional<std::string> writePrivateFile(const std::string& path, std::string_view bytes) {

@@ -26,4 +26,8 @@ void makeParentDirectories(const std::string& path);
 
 std::optional<std::string> writePrivateFile(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that writes of path cut short by a kill left beside it: regular
+// files named as writePrivateFile names them (PATH.tmp- and six letters or digits), nothing else.
+void removeLeftoverTemporaries(const std::string& path);
+
 }  // namespace platform

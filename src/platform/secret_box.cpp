@@ -1,6 +1,7 @@
 #include "platform/secret_box.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -85,8 +86,17 @@ KeyFileRead readKeyFile(const std::string& path) {
     return result;
   }
   result.box = SecretBox::fromKey(file.bytes);
-  sodium_memzero(file.bytes.data(), file.bytes.size());
   result.status = result.box ? KeyFileRead::Status::loaded : KeyFileRead::Status::notAKey;
+  if (!result.box) {
+    result.reason = "it holds " + std::to_string(file.bytes.size()) + " bytes, not " +
+                    std::to_string(SecretBox::kKeySize);
+    if (!file.bytes.empty() && file.bytes.back() == '\n') result.reason += ", ending in a line feed";
+  }
+  sodium_memzero(file.bytes.data(), file.bytes.size());
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
+    result.madePrivate = ::chmod(path.c_str(), 0600) == 0;
+  }
   return result;
 }
 

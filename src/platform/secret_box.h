@@ -43,9 +43,12 @@ struct KeyFileRead {
   enum class Status { loaded, missing, notAKey, unreadable };
   Status status = Status::missing;
   std::optional<SecretBox> box;  // when loaded
-  std::string reason;            // when unreadable: the system's words
+  // When notAKey, what is wrong with it; when unreadable, the system's words.
+  std::string reason;
+  bool madePrivate = false;  // it was open to others and is now mode 0600
 };
 
+// A key file that others may read or write is made 0600 on the way.
 KeyFileRead readKeyFile(const std::string& path);
 // Mode 0600, replaced atomically. Returns the system's words on failure.
 std::optional<std::string> writeKeyFile(const std::string& path, const SecretBox& box);

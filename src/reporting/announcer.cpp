@@ -70,15 +70,30 @@ void Announcer::echo(std::string_view target, std::string_view text) {
 }
 
 void Announcer::PostLine(std::string_view target, std::string_view text) {
+  post(target, text, false);
+}
+
+void Announcer::PostSoundCue(std::string_view target, std::string_view cue) {
+  post(target, cue, true);
+}
+
+void Announcer::post(std::string_view target, std::string_view text, bool soundCue) {
   // With no channel joined there is nowhere to send to: the line is only shown.
   const bool send = !target.empty() && !log_.timers.OutputStatString->isRunning() &&
                     !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
-  if (send || ircWindowLine) deliver(target, text, send);
+  if (send || ircWindowLine) deliver(target, text, send, soundCue);
 }
 
-void Announcer::deliver(std::string_view target, std::string_view text, bool send) {
+// Every text we send passes here: what a player or user named cannot make it a CTCP request.
+void Announcer::deliver(std::string_view target, std::string_view text, bool send,
+                        bool soundCue) {
   std::string copy;
-  const std::string_view line = oneLine(text, copy);
+  std::string_view line = oneLine(text, copy);
+  if (!soundCue && line.starts_with('\x01')) {
+    if (line.data() != copy.data()) copy.assign(line);
+    for (std::size_t at = 0; at < copy.size() && copy[at] == '\x01'; ++at) copy[at] = ' ';
+    line = copy;
+  }
   if (send) irc_.Say(target, line);
   echo(target, line);
 }

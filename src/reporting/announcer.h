@@ -27,7 +27,11 @@ class Announcer {
   Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings);
 
   // Sends unless the statistics are being posted or a mission has just loaded; always echoes.
+  // A text that begins with \x01 (a player's name can) has those bytes made blanks: only a
+  // sound cue goes out framed as CTCP.
   void PostLine(std::string_view target, std::string_view text);
+  // A "\x01SOUND FILE\x01" cue, posted as PostLine posts and sent framed as it is.
+  void PostSoundCue(std::string_view target, std::string_view cue);
   // Renews the channel topic from the match; remembers it as LastTopic.
   void SetTopic();
   // Sets the topic of a score change: the match, the score and the previous result.
@@ -46,7 +50,8 @@ class Announcer {
 
  private:
   // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
-  void deliver(std::string_view target, std::string_view text, bool send);
+  void deliver(std::string_view target, std::string_view text, bool send, bool soundCue = false);
+  void post(std::string_view target, std::string_view text, bool soundCue);
   void echo(std::string_view target, std::string_view text);
   bool topicCanChange() const;
   void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"

@@ -14,10 +14,16 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
-// Senders are told apart by their address, so that a new nick does not give a fresh share.
+// Senders are told apart by their host, so that a new nick or user name does not give a fresh
+// share.
 std::string senderOf(const irc::TUser& user) {
-  return user.Address().empty() ? user.Nick() : user.Address();
+  const std::string& address = user.Address();
+  if (address.empty()) return user.Nick();
+  const std::size_t at = address.rfind('@');
+  return at == std::string::npos ? address : address.substr(at + 1);
 }
+
+constexpr std::string_view kRconSyntax = "Syntax: rcon PASSWORD COMMAND";
 
 // The message with its password word (the second word, which ends where the splitter's
 // remainder starts) shown as "****".
@@ -89,42 +95,76 @@ void ChatCommands::ircClientMessage(irc::TUser* user, irc::TChannel* channel,
 void ChatCommands::rcon(const irc::TUser& user, const std::string& content) {
   const std::string password = token_.NextToken();
   addLine("Message from <" + user.Nick() + "> " + masked(content, password, token_.Remainder()));
+  const std::string word = token_.NextToken();  // as typed: only "say" itself is special
+  std::string arguments = token_.RestOfText();
 
+  // Answered without looking at the password, so that it tells a guesser nothing.
+  if (word.empty()) {
+    if (irc_.isRegistered() && answerAllowed(user)) irc_.Say(user.Nick(), kRconSyntax);
+    return;
+  }
   const std::string sender = senderOf(user);
   const std::int64_t now = clock_.nowMs();
-  if (wrongPasswords_.full(sender, now)) return;  // locked out: not even compared
-  if (password.empty()) return;
+  // Locked out: not even compared.
+  if (now < relayShutUntilMs_ || wrongPasswords_.full(sender, now)) return;
   if (!platform::equalInConstantTime(password, settings_.rconpassword)) {
-    wrongPasswords_.add(sender, now);
-    if (wrongPasswords_.full(sender, now)) {
-      const std::int64_t minutes = (wrongPasswords_.freeAt(sender) - now + 59999) / 60000;
-      addLine("*** Ignoring rcon messages from " + sender + " for " + std::to_string(minutes) +
-              " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
-              std::to_string(kLockoutMs / 60000) + " minutes");
+    countWrongPassword(sender, now);
+    return;
+  }
+
+  if (word == "say") arguments = user.Nick() + " (IRC)\x02:\x02 " + arguments;
+  const std::string line = word + " " + arguments;
+  const bool connected = console_.connected();
+  // Nothing goes to the console that the audit log does not hold.
+  if (!writeAudit(user, line, connected)) {
+    if (irc_.isRegistered()) {
+      irc_.Say(user.Nick(), "Not relayed: the audit log cannot be written");
     }
     return;
   }
-
-  const std::string word = token_.NextToken();  // as typed: only "say" itself is special
-  std::string arguments = token_.RestOfText();
-  if (word == "say") arguments = user.Nick() + " (IRC)\x02:\x02 " + arguments;
-  const std::string line = word + " " + arguments;
-  const bool sent = console_.SendRconCmd(line);
-  writeAudit(user, line, sent);
+  if (connected) console_.SendRconCmd(line);
 }
 
-void ChatCommands::writeAudit(const irc::TUser& user, std::string_view command, bool sent) {
+void ChatCommands::countWrongPassword(const std::string& host, std::int64_t now) {
+  wrongPasswords_.add(host, now);
+  if (wrongPasswords_.full(host, now)) {
+    const std::int64_t minutes = (wrongPasswords_.freeAt(host) - now + 59999) / 60000;
+    addLine("*** Ignoring rcon messages from " + host + " for " + std::to_string(minutes) +
+            " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
+            std::to_string(kLockoutMs / 60000) + " minutes");
+  }
+  const std::string everyone;  // the one key of the count over all senders
+  wrongPasswordsEverywhere_.add(everyone, now);
+  if (!wrongPasswordsEverywhere_.full(everyone, now)) return;
+  wrongPasswordsEverywhere_.clear();
+  relayShutUntilMs_ = now + kLockoutMs;
+  const std::string notice = "Ignoring rcon messages from everyone for " +
+                             std::to_string(kLockoutMs / 60000) + " min: " +
+                             std::to_string(kMaxWrongPasswordsEverywhere) +
+                             " wrong passwords within " + std::to_string(kLockoutMs / 60000) +
+                             " minutes";
+  addLine("*** " + notice);
+  audited(notice);
+}
+
+bool ChatCommands::writeAudit(const irc::TUser& user, std::string_view command, bool sent) {
   std::string entry = "<" + user.Nick() + "> " + user.Address() + ": ";
   entry.append(command);
   if (!sent) entry.append(" [not sent: the console is not connected]");
+  return audited(entry);
+}
+
+bool ChatCommands::audited(std::string_view entry) {
   const auto failure = audit_.append(entry);
   if (!failure) {
     auditFailureShown_ = false;
-    return;
+    return true;
   }
-  if (auditFailureShown_) return;
-  auditFailureShown_ = true;
-  addLine("*** Cannot write the audit log " + audit_.path() + ": " + *failure);
+  if (!auditFailureShown_) {
+    auditFailureShown_ = true;
+    addLine("*** Cannot write the audit log " + audit_.path() + ": " + *failure);
+  }
+  return false;
 }
 
 bool ChatCommands::answerAllowed(const irc::TUser& user) {

@@ -28,10 +28,14 @@ std::string auditLogPath(const std::string& settingsPath);
 
 class ChatCommands {
  public:
-  // Wrong admin passwords a sender address may give in kLockoutMs before its "rcon" messages
-  // are ignored for the rest of that time.
+  // Wrong admin passwords a sender's host may give in kLockoutMs before its "rcon" messages
+  // are ignored for the rest of that time. The host, not user@host: the user name is the
+  // sender's to change.
   static constexpr int kMaxWrongPasswords = 5;
   static constexpr std::int64_t kLockoutMs = 10 * 60 * 1000;
+  // Wrong passwords from all senders together in kLockoutMs before the relay is shut for
+  // everyone for kLockoutMs: many hosts cannot share out the guessing.
+  static constexpr int kMaxWrongPasswordsEverywhere = 20;
   // "!players", "!stats" and "!time" are answered this often per sender in kAnswerWindowMs;
   // more are dropped without a word.
   static constexpr int kMaxAnswers = 5;
@@ -53,7 +57,12 @@ class ChatCommands {
   void time(const irc::TUser& user);
   // False when the sender has had its share of answers; counts the answer otherwise.
   bool answerAllowed(const irc::TUser& user);
-  void writeAudit(const irc::TUser& user, std::string_view command, bool sent);
+  // A wrong password counted for the host and for everyone, with the notices of a lock-out.
+  void countWrongPassword(const std::string& host, std::int64_t now);
+  // False when the entry could not be written.
+  bool writeAudit(const irc::TUser& user, std::string_view command, bool sent);
+  // False (and said once in the IRC window) when the audit log cannot be written.
+  bool audited(std::string_view entry);
   void addLine(const std::string& line);
 
   IrcOutput& irc_;
@@ -65,6 +74,8 @@ class ChatCommands {
   platform::AuditLog& audit_;
   Token token_;
   irc::SenderWindow wrongPasswords_{kMaxWrongPasswords, kLockoutMs};
+  irc::SenderWindow wrongPasswordsEverywhere_{kMaxWrongPasswordsEverywhere, kLockoutMs};
+  std::int64_t relayShutUntilMs_ = 0;
   irc::SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
   bool auditFailureShown_ = false;  // until a write succeeds again
 };

@@ -22,7 +22,7 @@ void ConsolePipeline::connect() {
     commands.QueueRconCmd(console::missionQuery(dispatcher.SessionToken()));
   };
   log.sounds.cueDue = [this](const std::string& text) {
-    announcer.PostLine(announcer.CurrentChannel, text);
+    announcer.PostSoundCue(announcer.CurrentChannel, text);
   };
   log.timers.OutputStatString->setTickHandler([this] { announcer.OutputStatStringTimer(); });
   log.timers.Min->setTickHandler([this] { announcer.MinTimer(); });

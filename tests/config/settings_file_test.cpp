@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "platform/secret_box.h"
 #include "platform/testing/scratch_directory.h"
+#include "settings_file_fixture.h"
 
 namespace config {
 namespace {
@@ -26,28 +27,6 @@ std::string fixture(const std::string& name) {
   EXPECT_TRUE(in) << name;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-constexpr char kUndecryptableAdmin[] =
-    "stored admin password cannot be decrypted (key file missing or changed); enter it again "
-    "in Setup";
-
-struct SettingsFile : testing::Test {
-  platform::ScratchDirectory dir{testing::TempDir()};
-  std::string path = dir.path("vexmoor.ini");
-  std::string keyPath = dir.path("vexmoor.ini.key");
-
-  LoadedSettings loadText(const std::string& text) {
-    dir.writeFile("vexmoor.ini", text);
-    return LoadSettings(path);
-  }
-  std::string saved() const { return dir.readFile("vexmoor.ini"); }
-  std::optional<std::string> stored(const std::string& section, const std::string& key) const {
-    return IniFile::parse(saved()).value(section, key);
-  }
-  void save(const StoredSettings& settings, const FavoritesListState& list = {}) {
-    ASSERT_EQ(SaveSettings(path, settings, list), std::nullopt);
-  }
-};
 
 // --- no file ---
 
@@ -376,128 +355,6 @@ const FavindexCase kFavindexCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SettingsFavindex, testing::ValuesIn(kFavindexCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- passwords ---
-
-TEST_F(SettingsFile, passwords_are_stored_protected_in_0600_files) {
-  StoredSettings settings;
-  settings.data.rconpassword = "hunter2";
-  settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""}};
-  save(settings);
-
-  EXPECT_EQ(saved().find("hunter2"), std::string::npos);
-  EXPECT_EQ(saved().find("club-secret"), std::string::npos);
-  EXPECT_TRUE(stored("data", "rconpassword")->starts_with("{vexmoor-secretbox}"));
-  EXPECT_TRUE(stored("favorite 1", "rcon")->starts_with("{vexmoor-secretbox}"));
-  EXPECT_EQ(dir.mode("vexmoor.ini"), 0600u);
-  EXPECT_EQ(dir.mode("vexmoor.ini.key"), 0600u);
-  EXPECT_EQ(dir.listing(), "vexmoor.ini\nvexmoor.ini.key\n");
-
-  const LoadedSettings loaded = LoadSettings(path);
-  EXPECT_EQ(loaded.settings.data.rconpassword, "hunter2");
-  EXPECT_EQ(loaded.settings.favorites[0].rcon, "club-secret");
-  EXPECT_TRUE(loaded.notices.empty());
-}
-
-TEST_F(SettingsFile, plain_password_of_an_old_file_loads_and_is_written_back_protected) {
-  const LoadedSettings loaded = loadText(
-      "[data]\nrconpassword=old plain\n"
-      "[favorites]\nfavoritescount=1\n[favorite 1]\nrcon=fav plain\n");
-  EXPECT_EQ(loaded.settings.data.rconpassword, "old plain");
-  EXPECT_EQ(loaded.settings.favorites[0].rcon, "fav plain");
-  EXPECT_TRUE(loaded.notices.empty());
-
-  save(loaded.settings);
-  EXPECT_EQ(saved().find("plain"), std::string::npos);
-  const LoadedSettings reloaded = LoadSettings(path);
-  EXPECT_EQ(reloaded.settings.data.rconpassword, "old plain");
-  EXPECT_EQ(reloaded.settings.favorites[0].rcon, "fav plain");
-}
-
-TEST_F(SettingsFile, long_password_survives_the_value_limit) {
-  StoredSettings settings;
-  settings.data.rconpassword = std::string(1800, 'p');  // protected text > 2047 characters
-  save(settings);
-  ASSERT_GT(stored("data", "rconpassword")->size(), IniFile::kValueLimit);
-  EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, settings.data.rconpassword);
-}
-
-struct BrokenKeyCase {
-  const char* name;
-  std::function<void(platform::ScratchDirectory&)> breakKey;
-};
-
-class SettingsBrokenKey : public SettingsFile, public testing::WithParamInterface<BrokenKeyCase> {
- protected:
-  void SetUp() override {
-    StoredSettings settings;
-    settings.data.rconpassword = "hunter2";
-    settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""},
-                          {"Open", "10.0.0.2", "28000", "", ""}};
-    save(settings);
-    adminStored = *stored("data", "rconpassword");
-    clubStored = *stored("favorite 1", "rcon");
-    GetParam().breakKey(dir);
-  }
-  std::string adminStored;
-  std::string clubStored;
-};
-
-TEST_P(SettingsBrokenKey, password_is_empty_with_a_notice_and_written_back_unchanged) {
-  LoadedSettings loaded = LoadSettings(path);
-  EXPECT_EQ(loaded.settings.data.rconpassword, "");
-  EXPECT_EQ(loaded.settings.favorites[0].rcon, "");
-  EXPECT_EQ(loaded.notices,
-            (std::vector<std::string>{
-                kUndecryptableAdmin,
-                "stored admin password of favourite 1 (Club) cannot be decrypted (key file "
-                "missing or changed); enter it again with Edit in Favorites"}));
-
-  // The entry takes its stored text along when the list is reordered.
-  std::swap(loaded.settings.favorites[0], loaded.settings.favorites[1]);
-  save(loaded.settings);
-  EXPECT_EQ(stored("data", "rconpassword"), adminStored);
-  EXPECT_EQ(stored("favorite 1", "rcon"), "");
-  EXPECT_EQ(stored("favorite 2", "rcon"), clubStored);
-}
-
-TEST_P(SettingsBrokenKey, a_new_password_replaces_the_unreadable_one) {
-  LoadedSettings loaded = LoadSettings(path);
-  loaded.settings.data.rconpassword = "fresh";
-  save(loaded.settings);
-  EXPECT_NE(stored("data", "rconpassword"), adminStored);
-
-  const LoadedSettings reloaded = LoadSettings(path);
-  EXPECT_EQ(reloaded.settings.data.rconpassword, "fresh");
-  EXPECT_EQ(reloaded.notices.size(), 1u);  // the favourite's is still unreadable
-  EXPECT_EQ(stored("favorite 1", "rcon"), clubStored);
-}
-
-const BrokenKeyCase kBrokenKeyCases[] = {
-    {"key_file_removed",
-     [](platform::ScratchDirectory& dir) {
-       ASSERT_EQ(std::remove(dir.path("vexmoor.ini.key").c_str()), 0);
-     }},
-    {"key_file_replaced_by_another_key",
-     [](platform::ScratchDirectory& dir) {
-       ASSERT_EQ(
-           platform::writeKeyFile(dir.path("vexmoor.ini.key"), platform::SecretBox::generate()),
-           std::nullopt);
-     }},
-    {"key_file_damaged",
-     [](platform::ScratchDirectory& dir) { dir.writeFile("vexmoor.ini.key", "not 32 bytes"); }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, SettingsBrokenKey, testing::ValuesIn(kBrokenKeyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(SettingsFile, damaged_protected_text_is_unreadable_not_plain) {
-  const LoadedSettings loaded = loadText("[data]\nrconpassword={vexmoor-secretbox}AAAA\n");
-  EXPECT_EQ(loaded.settings.data.rconpassword, "");
-  EXPECT_EQ(loaded.notices, (std::vector<std::string>{kUndecryptableAdmin}));
-  save(loaded.settings);
-  EXPECT_EQ(stored("data", "rconpassword"), "{vexmoor-secretbox}AAAA");
-}
-
 // --- failures ---
 
 TEST_F(SettingsFile, save_under_a_regular_file_reports_the_path_and_reason) {
@@ -524,15 +381,6 @@ TEST_F(SettingsFile, save_that_fails_midway_keeps_the_old_file_whole) {
   EXPECT_EQ(error, "cannot write settings: " + path + ": File too large");
   EXPECT_EQ(saved(), old);
   EXPECT_EQ(dir.listing(), "vexmoor.ini\nvexmoor.ini.key\n");  // the key was written first
-}
-
-TEST_F(SettingsFile, save_that_cannot_read_the_key_file_touches_nothing) {
-  dir.writeFile("vexmoor.ini", "[data]\nnick=Old\n");
-  ASSERT_EQ(::mkdir(keyPath.c_str(), 0700), 0);
-  StoredSettings settings;
-  settings.data.rconpassword = "hunter2";
-  EXPECT_EQ(SaveSettings(path, settings), "cannot write settings: " + keyPath + ": Is a directory");
-  EXPECT_EQ(saved(), "[data]\nnick=Old\n");
 }
 
 TEST_F(SettingsFile, unreadable_file_is_an_error_on_load_and_is_not_overwritten) {

@@ -253,6 +253,21 @@ TEST_F(Console, player_list_lines_add_players_in_their_teams) {
   EXPECT_TRUE(matchLog.empty());
 }
 
+TEST_F(Console, a_player_line_that_the_full_table_cannot_take_says_no_player_added) {
+  loggedIn();
+  flags.QueryingPlayers = true;
+  for (int i = 1; i < matchlog::PlayerTable::kMaxEntries; ++i) {
+    const std::string id = std::to_string(1000 + i);
+    log.players.AddDaddler(matchlog::PlayerRecord{"P" + id, id, "", "", ""});
+  }
+  receive("name: Late team: 1 client: 9001 player: 1 status: Human \r\n");
+  receive("name: P1001 team: 2 client: 1001 player: 1 status: Human \r\n");
+  EXPECT_EQ(log.players.DaddlerCount(), matchlog::PlayerTable::kMaxEntries - 1);
+  EXPECT_FALSE(shows("Player Late added"));
+  EXPECT_EQ(log.players.entry(1).Team, "2");  // one already in the table is still followed
+  EXPECT_TRUE(shows("Player P1001 added"));
+}
+
 TEST_F(Console, statistics_lines_set_the_counters) {
   loggedIn();
   flags.QueryingPlayers = true;

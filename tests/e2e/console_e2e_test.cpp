@@ -1,5 +1,8 @@
 // The console session over real loopback sockets against the scripted console.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -277,6 +280,7 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   EXPECT_NE(stats->find("Razor |C:"), std::string::npos) << *stats;
   watcher.send("PRIVMSG Vex :!time");
   EXPECT_TRUE(answer(ircText("{B}0{B} mins played"))) << watcher.transcript();
+  watcher.send("PRIVMSG Vex :hi\x1b[2J\x07there");
   watcher.send("PRIVMSG Vex :rcon wrong say not this one");
   watcher.send("PRIVMSG Vex :rcon secret say hello");
   ASSERT_TRUE(runUntil([&] {
@@ -303,8 +307,13 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   const std::string output = program.readAllStandardOutput().toStdString();
   for (const char* line :
        {"console: Enter Password:", "irc: *** Joined channel #tfc",
-        "console: hostname: Vexmoor E2E Server", "console: server variables loaded."}) {
+        "console: hostname: Vexmoor E2E Server", "console: server variables loaded.",
+        "irc: Message from <watcher> hi\\x1b[2J\\x07there"}) {
     EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line;
+  }
+  // No byte of a user's or our own reaches the terminal as a control.
+  for (const char control : {'\x1b', '\x07', '\x02', '\x03', '\r', '\0'}) {
+    EXPECT_EQ(output.find(control), std::string::npos) << int(control);
   }
   // The saved settings keep every key as it was, the password now protected, and what the
   // program does not know.
@@ -315,6 +324,54 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
     EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
   }
   EXPECT_EQ(saved.find("rconpassword=secret"), std::string::npos);
+}
+
+// Opens the FIFO for writing once a reader has it open, or gives -1 after the deadline.
+int openWhenRead(const std::string& fifo, int deadlineMs) {
+  for (int waited = 0; waited < deadlineMs; waited += 20) {
+    // Past the reader of an earlier write, which reads to the end and closes.
+    ::usleep(20 * 1000);
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) return fd;
+  }
+  return -1;
+}
+
+// A SIGTERM while the settings load (here a FIFO that nobody has written yet) still ends in
+// the normal shut-down with its save, without starting a session.
+TEST(HeadlessProgram, a_sigterm_during_the_settings_load_still_saves) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  const std::string path = scratch.path("vexmoor.ini");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  QProcess program;
+  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
+                {"--headless", "--config", QString::fromStdString(path)});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  const std::string settings = "[data]\nnick=Slow\nserver=192.0.2.1\n[notes]\nmine=kept\n";
+  const auto give = [&](int fd) {
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, settings.data(), settings.size()),
+              static_cast<ssize_t>(settings.size()));
+    ::close(fd);
+  };
+  // The load has the FIFO open and waits for its bytes: the signal comes now.
+  const int load = openWhenRead(path, 10000);
+  program.terminate();
+  give(load);
+  // The save reads the file as it is first; then it replaces the FIFO with the file.
+  give(openWhenRead(path, 10000));
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  ASSERT_TRUE(S_ISREG(status.st_mode)) << "never saved: still the FIFO";
+  const std::string saved = scratch.readFile("vexmoor.ini");
+  for (const char* kept : {"nick=Slow\n", "server=192.0.2.1\n", "mine=kept\n", "ircssl=false\n"}) {
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/testing/scratch_directory.h"
@@ -83,6 +85,44 @@ TEST_F(Audit, failures_give_the_system_reason) {
   dir.writeFile("file", "");
   AuditLog underAFile(dir.path("file/vexmoor-audit.log"));
   EXPECT_EQ(underAFile.append("x"), "Not a directory");
+}
+
+TEST_F(Audit, a_link_or_a_special_file_at_the_path_is_refused_and_left_alone) {
+  const std::string path = dir.path("vexmoor-audit.log");
+  dir.writeFile("elsewhere", "theirs\n");
+  ::chmod(dir.path("elsewhere").c_str(), 0644);
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string refusal;
+  } cases[] = {
+      {"link_to_a_file", [&] { ::symlink(dir.path("elsewhere").c_str(), path.c_str()); },
+       "refused: it is a symbolic link"},
+      {"dangling_link", [&] { ::symlink(dir.path("nothing").c_str(), path.c_str()); },
+       "refused: it is a symbolic link"},
+      // Opened for writing without a reader, a FIFO would block the program.
+      {"fifo", [&] { ::mkfifo(path.c_str(), 0600); }, "refused: it is not a regular file"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ::unlink(path.c_str());
+    row.plant();
+    EXPECT_EQ(log.append("x"), row.refusal);
+  }
+  EXPECT_EQ(dir.readFile("elsewhere"), "theirs\n");
+  EXPECT_EQ(dir.mode("elsewhere"), 0644u);
+  EXPECT_FALSE(dir.exists("nothing"));
+}
+
+TEST_F(Audit, a_device_is_refused) {
+  AuditLog device("/dev/null");
+  EXPECT_EQ(device.append("x"), "refused: it is not a regular file");
+}
+
+TEST_F(Audit, control_bytes_of_an_entry_are_escaped_so_it_stays_one_line) {
+  ASSERT_EQ(log.append(std::string("say \x02hi\x02\r\nT forged\x1b[2J\0end", 26)), std::nullopt);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
+            "T say \\x02hi\\x02\\x0d\\x0aT forged\\x1b[2J\\x00end\n");
 }
 
 TEST_F(Audit, a_missing_folder_is_made_as_for_the_settings_file) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -77,6 +78,31 @@ TEST_F(PrivateFile, read_tells_missing_from_failed) {
   const FileRead directory = readWholeFile(dir.path());
   EXPECT_EQ(directory.status, FileRead::Status::failed);
   EXPECT_EQ(directory.reason, "Is a directory");
+}
+
+TEST_F(PrivateFile, leftover_temporaries_of_the_file_are_removed_and_nothing_else) {
+  const char* removed[] = {"vexmoor.ini.tmp-a1B2c3", "vexmoor.ini.tmp-ZZZZZZ"};
+  const char* kept[] = {
+      "vexmoor.ini",           "vexmoor.ini.key",         "vexmoor.ini.tmp-a1B2c",
+      "vexmoor.ini.tmp-a1B2c34", "vexmoor.ini.tmp-a1B2c!", "other.ini.tmp-a1B2c3",
+      "vexmoor.ini.key.tmp-a1B2c3", "xvexmoor.ini.tmp-a1B2c3", "vexmoor.ini.tmp_a1B2c3",
+  };
+  for (const char* name : removed) dir.writeFile(name, "partial");
+  for (const char* name : kept) dir.writeFile(name, "theirs");
+  ASSERT_EQ(::mkdir(dir.path("vexmoor.ini.tmp-folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(dir.path("vexmoor.ini").c_str(), dir.path("vexmoor.ini.tmp-linked").c_str()),
+            0);
+
+  removeLeftoverTemporaries(dir.path("vexmoor.ini"));
+  for (const char* name : removed) EXPECT_FALSE(dir.exists(name)) << name;
+  for (const char* name : kept) EXPECT_EQ(dir.readFile(name), "theirs") << name;
+  EXPECT_TRUE(dir.exists("vexmoor.ini.tmp-folder"));
+  EXPECT_TRUE(dir.exists("vexmoor.ini.tmp-linked"));
+}
+
+TEST_F(PrivateFile, leftovers_in_a_missing_folder_are_no_error) {
+  removeLeftoverTemporaries(dir.path("absent/vexmoor.ini"));
+  EXPECT_EQ(dir.listing(), "");
 }
 
 }  // namespace

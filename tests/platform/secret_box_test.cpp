@@ -1,6 +1,7 @@
 #include "platform/secret_box.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -84,12 +85,42 @@ TEST(KeyFile, written_key_reads_back_with_mode_0600) {
   EXPECT_EQ(read.box->unprotect(box.protect("hunter2")), "hunter2");
 }
 
+TEST(KeyFile, one_open_to_others_is_made_private_as_it_is_read) {
+  ScratchDirectory dir(testing::TempDir());
+  const std::string path = dir.path("vexmoor.ini.key");
+  ASSERT_EQ(writeKeyFile(path, SecretBox::generate()), std::nullopt);
+  EXPECT_FALSE(readKeyFile(path).madePrivate);
+  for (const mode_t open : {0644, 0640, 0602, 0700}) {
+    SCOPED_TRACE(open);
+    ASSERT_EQ(::chmod(path.c_str(), open), 0);
+    const KeyFileRead read = readKeyFile(path);
+    EXPECT_EQ(read.status, KeyFileRead::Status::loaded);
+    EXPECT_EQ(read.madePrivate, open != 0700);
+    EXPECT_EQ(dir.mode("vexmoor.ini.key"), open == 0700 ? 0700u : 0600u);
+  }
+}
+
 TEST(KeyFile, missing_wrong_size_and_unreadable_are_told_apart) {
   ScratchDirectory dir(testing::TempDir());
   EXPECT_EQ(readKeyFile(dir.path("absent")).status, KeyFileRead::Status::missing);
 
-  dir.writeFile("short", "too short");
-  EXPECT_EQ(readKeyFile(dir.path("short")).status, KeyFileRead::Status::notAKey);
+  const std::string key(SecretBox::kKeySize, 'k');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } wrongSizes[] = {
+      {"short", "too short", "it holds 9 bytes, not 32"},
+      {"empty", "", "it holds 0 bytes, not 32"},
+      {"key_and_a_line_feed", key + "\n", "it holds 33 bytes, not 32, ending in a line feed"},
+  };
+  for (const auto& row : wrongSizes) {
+    SCOPED_TRACE(row.name);
+    dir.writeFile(row.name, row.bytes);
+    const KeyFileRead read = readKeyFile(dir.path(row.name));
+    EXPECT_EQ(read.status, KeyFileRead::Status::notAKey);
+    EXPECT_EQ(read.reason, row.reason);
+  }
 
   const KeyFileRead directory = readKeyFile(dir.path());
   EXPECT_EQ(directory.status, KeyFileRead::Status::unreadable);

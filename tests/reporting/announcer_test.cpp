@@ -52,6 +52,46 @@ TEST_F(Output, post_sends_and_echoes_in_one_line) {
   EXPECT_EQ(window, Lines{"[#tfc] <Vex> one two three four"});
 }
 
+// Blanks, not removal: the columns of the final score table stay in line.
+TEST_F(Output, only_a_sound_cue_goes_out_framed_as_ctcp) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string sent;
+  } cases[] = {
+      {"leading_byte_made_a_blank", "\x01VERSION\x01", " VERSION\x01"},
+      {"every_leading_byte", "\x01\x01\x01" "ACTION waves", "   ACTION waves"},
+      {"later_bytes_kept", "Nova \x01x", "Nova \x01x"},
+      {"after_a_line_feed_blank", "\n\x01PING", " \x01PING"},
+      {"only_the_byte", "\x01", " "},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    client.sent.clear();
+    window.clear();
+    announcer.PostLine("#tfc", row.text);
+    EXPECT_EQ(client.sent, Lines{"say #tfc " + row.sent});
+    EXPECT_EQ(window, Lines{"[#tfc] <Vex> " + row.sent});
+  }
+  client.sent.clear();
+  announcer.PostSoundCue("#tfc", "\x01SOUND tfc_to.wav\x01");
+  EXPECT_EQ(client.sent, Lines{"say #tfc \x01SOUND tfc_to.wav\x01"});
+}
+
+TEST_F(Output, a_player_named_as_a_ctcp_request_does_not_frame_a_final_score_line) {
+  // An observer's line begins with the name; a team's with its colour.
+  log.players.AddDaddler(matchlog::PlayerRecord{"\x01" "ACTION", "11", "", "", ""});
+  tail.handle("LOG: game over");
+  clock.advance(60000);
+  ASSERT_FALSE(client.sent.empty());
+  bool named = false;
+  for (const std::string& line : client.sent) {
+    EXPECT_FALSE(line.starts_with("say #tfc \x01")) << line;
+    named = named || line.find("ACTION") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
+}
+
 TEST_F(Output, without_a_channel_posts_statistics_and_topic_are_only_shown) {
   announcer.CurrentChannel.clear();
   announcer.PostLine(announcer.CurrentChannel, "nobody hears");

@@ -101,6 +101,7 @@ struct RconCase {
   std::string message;
   std::string shown;    // the IRC window line after "Message from <Bob> "
   std::string console;  // what reaches the console; empty for nothing
+  std::string answer;   // what goes back to the sender; empty for nothing
 };
 
 class Rcon : public Chat, public testing::WithParamInterface<RconCase> {};
@@ -110,23 +111,29 @@ TEST_P(Rcon, relays_with_the_right_password_only) {
   privately(c.message);
   EXPECT_EQ(window.at(0), "Message from <Bob> " + c.shown);
   EXPECT_EQ(consoleLink.sent, c.console.empty() ? Lines{} : Lines{c.console});
-  EXPECT_TRUE(client.sent.empty());  // no answer goes back to IRC
+  EXPECT_EQ(client.sent, c.answer.empty() ? Lines{} : Lines{c.answer});
 }
+
+const std::string kSyntax = "say Bob Syntax: rcon PASSWORD COMMAND";
 
 const RconCase kRcon[] = {
     {"say_carries_the_nick", "rcon s3cret say hello", "rcon **** say hello",
-     ircText("say Bob (IRC){B}:{B} hello\n")},
+     ircText("say Bob (IRC){B}:{B} hello\n"), ""},
     {"first_word_in_any_case", "RCON s3cret say hi", "RCON **** say hi",
-     ircText("say Bob (IRC){B}:{B} hi\n")},
+     ircText("say Bob (IRC){B}:{B} hi\n"), ""},
     {"upper_case_say_goes_as_it_stands", "rcon s3cret SAY hello", "rcon **** SAY hello",
-     "SAY hello\n"},
-    {"statement_alone_gets_a_blank", "rcon s3cret quit();", "rcon **** quit();", "quit(); \n"},
+     "SAY hello\n", ""},
+    {"statement_alone_gets_a_blank", "rcon s3cret quit();", "rcon **** quit();", "quit(); \n", ""},
     {"blanks_kept_as_typed_but_the_password", "rcon  \ts3cret   kick  12   now",
-     "rcon  \t****   kick  12   now", "kick 12   now\n"},
-    {"wrong_password", "rcon s3cre say hi", "rcon **** say hi", ""},
-    {"longer_password", "rcon s3cret1 say hi", "rcon **** say hi", ""},
-    {"password_in_other_case", "rcon S3CRET say hi", "rcon **** say hi", ""},
-    {"no_password", "rcon   ", "rcon   ", ""},
+     "rcon  \t****   kick  12   now", "kick 12   now\n", ""},
+    {"wrong_password", "rcon s3cre say hi", "rcon **** say hi", "", ""},
+    {"longer_password", "rcon s3cret1 say hi", "rcon **** say hi", "", ""},
+    {"password_in_other_case", "rcon S3CRET say hi", "rcon **** say hi", "", ""},
+    {"no_password", "rcon   ", "rcon   ", "", kSyntax},
+    {"password_without_command", "rcon s3cret", "rcon ****", "", kSyntax},
+    {"password_and_blanks_only", "rcon s3cret \t ", "rcon **** \t ", "", kSyntax},
+    // Answered alike, so the answer does not tell whether the password was right.
+    {"wrong_password_without_command", "rcon guess", "rcon ****", "", kSyntax},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Rcon, testing::ValuesIn(kRcon),
@@ -139,12 +146,12 @@ TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
   privately("rcon s3cret kick 3");
   EXPECT_EQ(consoleLink.sent.size(), 1u);
   EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
-            ircText("T <Bob> bob@example.org: say Bob (IRC){B}:{B} hello\n") +
+            "T <Bob> bob@example.org: say Bob (IRC)\\x02:\\x02 hello\n"
                 "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
 }
 
-TEST_F(Chat, audit_failure_is_said_once_until_a_write_succeeds_and_the_command_still_goes) {
+TEST_F(Chat, nothing_is_relayed_that_the_audit_log_cannot_hold) {
   const std::string path = dir.path("vexmoor-audit.log");
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
   privately("rcon s3cret kick 1");
@@ -159,18 +166,29 @@ TEST_F(Chat, audit_failure_is_said_once_until_a_write_succeeds_and_the_command_s
             (Lines{"Message from <Bob> rcon **** kick 1", failure,
                    "Message from <Bob> rcon **** kick 2", "Message from <Bob> rcon **** kick 3",
                    "Message from <Bob> rcon **** kick 4", failure}));
-  EXPECT_EQ(consoleLink.sent, (Lines{"kick 1\n", "kick 2\n", "kick 3\n", "kick 4\n"}));
+  EXPECT_EQ(consoleLink.sent, Lines{"kick 3\n"});
+  const std::string notRelayed = "say Bob Not relayed: the audit log cannot be written";
+  EXPECT_EQ(client.sent, (Lines{notRelayed, notRelayed, notRelayed}));
 }
 
-TEST_F(Chat, five_wrong_passwords_lock_the_address_out_for_the_rest_of_ten_minutes) {
+Lines noticesIn(const Lines& window) {
+  Lines found;
+  for (const auto& line : window)
+    if (line.starts_with("***")) found.push_back(line);
+  return found;
+}
+
+TEST_F(Chat, five_wrong_passwords_lock_the_host_out_for_the_rest_of_ten_minutes) {
   irc::TUser& sameHost = users.Add("Bobby", "bob@example.org");
+  irc::TUser& otherUserName = users.Add("Robert", "robert@example.org");
   irc::TUser& other = users.Add("Carol", "carol@example.net");
   for (int i = 0; i < 5; ++i) {
-    privately("rcon guess" + std::to_string(i) + " kick 1");
+    privately("rcon guess" + std::to_string(i) + " kick 1", i % 2 ? otherUserName : bob);
     clock.advance(60 * 1000);
   }
   privately("rcon s3cret kick 2");
   privately("rcon s3cret kick 3", sameHost);
+  privately("rcon s3cret kick 3", otherUserName);
   privately("rcon s3cret kick 4", other);
   clock.advance(5 * 60 * 1000 - 1);  // 1 ms before ten minutes from the first wrong one
   privately("rcon s3cret kick 5");
@@ -178,14 +196,46 @@ TEST_F(Chat, five_wrong_passwords_lock_the_address_out_for_the_rest_of_ten_minut
   privately("rcon s3cret kick 6");
 
   EXPECT_EQ(consoleLink.sent, (Lines{"kick 4\n", "kick 6\n"}));
-  const Lines notices = [&] {
-    Lines found;
-    for (const auto& line : window)
-      if (line.starts_with("***")) found.push_back(line);
-    return found;
-  }();
-  EXPECT_EQ(notices, Lines{"*** Ignoring rcon messages from bob@example.org for 6 min: 5 wrong "
-                           "passwords within 10 minutes"});
+  EXPECT_EQ(noticesIn(window), Lines{"*** Ignoring rcon messages from example.org for 6 min: 5 "
+                                     "wrong passwords within 10 minutes"});
+}
+
+TEST_F(Chat, twenty_wrong_passwords_from_anywhere_shut_the_relay_for_everyone_for_ten_minutes) {
+  std::vector<irc::TUser*> guessers;
+  for (int i = 0; i < 10; ++i) {
+    guessers.push_back(&users.Add("G" + std::to_string(i), "g@host" + std::to_string(i)));
+  }
+  for (int i = 0; i < 19; ++i) {
+    privately("rcon guess kick 1", *guessers[i % 10]);
+    clock.advance(1000);
+  }
+  privately("rcon s3cret kick 2");  // the nineteenth has not shut it
+  privately("rcon guess kick 1", *guessers[9]);
+  privately("rcon s3cret kick 3");
+  clock.advance(10 * 60 * 1000 - 1);  // 1 ms before ten minutes from the twentieth
+  privately("rcon s3cret kick 4");
+  privately("rcon guess kick 1", *guessers[0]);  // neither counted nor said again
+  clock.advance(1);
+  privately("rcon s3cret kick 5");
+
+  EXPECT_EQ(consoleLink.sent, (Lines{"kick 2\n", "kick 5\n"}));
+  const std::string shut =
+      "Ignoring rcon messages from everyone for 10 min: 20 wrong passwords within 10 minutes";
+  EXPECT_EQ(noticesIn(window), Lines{"*** " + shut});
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "T <Bob> bob@example.org: kick 2\nT " + shut +
+                                                   "\nT <Bob> bob@example.org: kick 5\n");
+}
+
+TEST_F(Chat, wrong_passwords_older_than_ten_minutes_do_not_count_towards_the_shut_relay) {
+  std::vector<irc::TUser*> guessers;
+  for (int i = 0; i < 5; ++i) {
+    guessers.push_back(&users.Add("G" + std::to_string(i), "g@host" + std::to_string(i)));
+  }
+  for (int i = 0; i < 19; ++i) privately("rcon guess kick 1", *guessers[i % 5]);
+  clock.advance(10 * 60 * 1000);
+  privately("rcon guess kick 1", *guessers[0]);
+  privately("rcon s3cret kick 2");
+  EXPECT_EQ(consoleLink.sent, Lines{"kick 2\n"});
 }
 
 TEST_F(Chat, the_lockout_notice_rounds_the_minutes_left_up) {
@@ -193,7 +243,7 @@ TEST_F(Chat, the_lockout_notice_rounds_the_minutes_left_up) {
   clock.advance(30 * 1000);
   privately("rcon guess kick 1");
   EXPECT_EQ(window.back(),
-            "*** Ignoring rcon messages from bob@example.org for 10 min: 5 wrong "
+            "*** Ignoring rcon messages from example.org for 10 min: 5 wrong "
             "passwords within 10 minutes");
 }
 
@@ -203,6 +253,7 @@ TEST_F(Chat, without_an_admin_password_nothing_is_relayed) {
   privately("rcon");
   privately("rcon \t ");
   privately("rcon  say hi");
+  privately("rcon  say");
   EXPECT_TRUE(consoleLink.sent.empty());
 }
 

@@ -1,0 +1,37 @@
+// The settings file tests' scratch folder, with a settings file and its key file in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "config/settings_file.h"
+#include "platform/ini_file.h"
+#include "platform/testing/scratch_directory.h"
+
+namespace config {
+
+inline constexpr char kUndecryptableAdmin[] =
+    "stored admin password cannot be decrypted (key file missing or changed); enter it again "
+    "in Setup";
+
+struct SettingsFile : testing::Test {
+  platform::ScratchDirectory dir{testing::TempDir()};
+  std::string path = dir.path("vexmoor.ini");
+  std::string keyPath = dir.path("vexmoor.ini.key");
+
+  LoadedSettings loadText(const std::string& text) {
+    dir.writeFile("vexmoor.ini", text);
+    return LoadSettings(path);
+  }
+  std::string saved() const { return dir.readFile("vexmoor.ini"); }
+  std::optional<std::string> stored(const std::string& section, const std::string& key) const {
+    return platform::IniFile::parse(saved()).value(section, key);
+  }
+  void save(const StoredSettings& settings, const FavoritesListState& list = {}) {
+    ASSERT_EQ(SaveSettings(path, settings, list), std::nullopt);
+  }
+};
+
+}  // namespace config
