@@ -271,7 +271,8 @@ void checkMessageLines(std::string_view command, std::string_view target, std::s
   }
   const std::size_t overhead = prefixLength + head.size() + 2;
   if (overhead >= irc::kMaxLineLength) {
-    FUZZ_CHECK(lines.size() == 1 && lines[0] == head + cut);
+    // A target that leaves no room for text: no line is made, rather than one too long.
+    FUZZ_CHECK(lines.empty());
     return;
   }
   const std::size_t room = irc::kMaxLineLength - overhead;
@@ -281,11 +282,9 @@ void checkMessageLines(std::string_view command, std::string_view target, std::s
     FUZZ_CHECK(line.starts_with(head) && line.size() > head.size());
     const std::string_view piece = std::string_view(line).substr(head.size());
     if (piece.size() > room) {
-      // Only what may not be cut stands alone past the room: one CTCP frame, or a colour
-      // code or character when the room is smaller than it.
-      const bool oneFrame = piece.front() == irc::kCtcpDelimiter &&
-                            piece.find(irc::kCtcpDelimiter, 1) >= piece.size() - 1;
-      FUZZ_CHECK(oneFrame || piece.size() <= kLongestPlainAtom);
+      // Only what may not be cut stands alone past the room: a colour code or a character
+      // when the room is smaller than it. A frame too long for any line is cut as text.
+      FUZZ_CHECK(piece.size() <= kLongestPlainAtom);
     }
     if (utf8) FUZZ_CHECK(isValidUtf8(piece));
     checkCtcp(piece);
