@@ -1,5 +1,8 @@
 #include "reporting/chat_commands.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "irc/irc_case.h"
 #include "matchlog/event_text.h"
 #include "matchlog/statistics_columns.h"
@@ -27,6 +30,20 @@ constexpr std::string_view kRconSyntax = "Syntax: rcon PASSWORD COMMAND";
 
 // The message with its password word (the second word, which ends where the splitter's
 // remainder starts) shown as "****".
+// A command that sets the server's password is written down without the password: what follows
+// the first "=" after the variable's name, which the game reads in any case of letters.
+std::string withServerPasswordMasked(std::string_view command) {
+  constexpr std::string_view kServerPassword = "$host::password";
+  std::string lower(command);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::size_t at = lower.find(kServerPassword);
+  if (at == std::string::npos) return std::string(command);
+  const std::size_t equals = command.find('=', at + kServerPassword.size());
+  if (equals == std::string_view::npos) return std::string(command);
+  return std::string(command.substr(0, equals + 1)) + " ****";
+}
+
 std::string masked(const std::string& content, const std::string& password,
                    std::string_view remainder) {
   if (password.empty()) return content;
@@ -149,7 +166,7 @@ void ChatCommands::countWrongPassword(const std::string& host, std::int64_t now)
 
 bool ChatCommands::writeAudit(const irc::TUser& user, std::string_view command, bool sent) {
   std::string entry = "<" + user.Nick() + "> " + user.Address() + ": ";
-  entry.append(command);
+  entry.append(withServerPasswordMasked(command));
   if (!sent) entry.append(" [not sent: the console is not connected]");
   return audited(entry);
 }

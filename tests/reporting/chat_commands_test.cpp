@@ -151,6 +151,20 @@ TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
 }
 
+// The server password a relayed command sets is sent, but never written down.
+TEST_F(Chat, a_server_password_set_through_the_relay_is_not_written_to_the_audit_log) {
+  privately("rcon s3cret $Host::Password = \"newpass\";");
+  privately("rcon s3cret $HOST::password=\"other\"; echo(1);");
+  privately("rcon s3cret echo($Host::Password);");
+  ASSERT_EQ(consoleLink.sent.size(), 3u);
+  EXPECT_EQ(consoleLink.sent[0], "$Host::Password = \"newpass\";\n");
+  EXPECT_EQ(consoleLink.sent[2], "echo($Host::Password); \n");  // a statement alone: a blank
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
+            "T <Bob> bob@example.org: $Host::Password = ****\n"
+            "T <Bob> bob@example.org: $HOST::password= ****\n"
+            "T <Bob> bob@example.org: echo($Host::Password); \n");
+}
+
 TEST_F(Chat, nothing_is_relayed_that_the_audit_log_cannot_hold) {
   const std::string path = dir.path("vexmoor-audit.log");
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
