@@ -188,7 +188,7 @@ void LineAssembler::checkChunkEnd() {
   if (!flags_.loginPhase()) return;
   const std::string& last = display_.lastLine();
   if (contains(last, kPasswordPrompt) || contains(last, kCommandPrompt)) {
-    handler_.Investigate(PendingLine);
+    handler_.InvestigatePrompt(PendingLine);
   }
 }
 

@@ -92,6 +92,12 @@ void ReplyDispatcher::Investigate(std::string_view line) {
   if (matchLogLine) matchLogLine(line);
 }
 
+void ReplyDispatcher::InvestigatePrompt(std::string_view unfinished) {
+  if (flags_.loginPhase() || !token_.empty() || flags_.QueryingPlayers) {
+    takenBySessionSteps(unfinished);
+  }
+}
+
 bool ReplyDispatcher::takenBySessionSteps(std::string_view line) {
   if (flags_.loginPhase() || !token_.empty()) {
     // The console's echo of our own query holds the tag and the token too: never a reply.

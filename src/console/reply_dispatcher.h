@@ -29,6 +29,7 @@ class ReplyDispatcher final : public LineHandler {
                   const config::AppSettings& settings);
 
   void Investigate(std::string_view line) override;
+  void InvestigatePrompt(std::string_view unfinished) override;
   void lineEnded() override { ++lineEndsSincePassword_; }
 
   // A new session: its token, nothing reported yet, the password not refused.

@@ -255,6 +255,23 @@ TEST_F(Session, a_reconnected_session_logs_in_again_and_is_shown) {
   for (const std::string& line : logLines) EXPECT_EQ(line.find("Razor"), std::string::npos);
 }
 
+// While logging in, the unfinished line is looked at for a prompt at every chunk end; a log
+// line that holds the prompt's "%" still reaches the match log once, whole.
+TEST_F(Session, a_log_line_in_pieces_during_the_login_reaches_the_match_log_once) {
+  Lines logLines;
+  dispatcher.matchLogLine = [&](std::string_view line) { logLines.emplace_back(line); };
+  session.StartButtonClick();
+  link.accept();
+  for (const char* piece : {"LOG: Razor (pl 1/cl 2001) say: 100% ", "su", "re\r\n"}) {
+    link.receive(piece);
+  }
+  EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "LOG: Razor (pl 1/cl 2001) say: 100% sure"),
+            1);
+  EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                          [](const std::string& line) { return line.find("Razor") != line.npos; }),
+            1);
+}
+
 TEST_F(Session, a_refused_password_is_not_tried_again_by_reconnecting) {
   session.StartButtonClick();
   link.accept();
