@@ -167,7 +167,7 @@ TEST_F(IrcClientGuardTest, an_answer_to_our_ping_keeps_the_session_and_restarts_
 // byte that would end the line early.
 TEST_F(IrcClientGuardTest, the_silence_ping_never_carries_a_line_break_of_the_servers_name) {
   registered();
-  client.Server = std::string("irc.hh\0ps\r\nQUIT", 17);
+  client.Server = std::string("irc.hh\0ps\r\nQUIT", 15);
   clock.advance(TIRCClient::kSilenceMs);
   ASSERT_FALSE(link.sent.empty());
   EXPECT_EQ(link.sent.back(), "PING :irc.hh\r\n");
