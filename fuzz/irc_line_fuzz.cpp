@@ -286,7 +286,9 @@ void checkMessageLines(std::string_view command, std::string_view target, std::s
       // when the room is smaller than it. A frame too long for any line is cut as text.
       FUZZ_CHECK(piece.size() <= kLongestPlainAtom);
     }
-    if (utf8) FUZZ_CHECK(isValidUtf8(piece));
+    // A room too small for a character (a target of 470 bytes or more) cuts it between bytes:
+    // the line's limit comes first.
+    if (utf8 && room >= 4) FUZZ_CHECK(isValidUtf8(piece));
     checkCtcp(piece);
     joined += piece;
   }
