@@ -63,14 +63,9 @@ TEST_F(SettingsFile, long_password_survives_the_value_limit) {
   EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, settings.data.rconpassword);
 }
 
-struct BrokenKeyCase {
-  const char* name;
-  std::function<void(platform::ScratchDirectory&)> breakKey;
-};
-
-class SettingsBrokenKey : public SettingsFile, public testing::WithParamInterface<BrokenKeyCase> {
- protected:
-  void SetUp() override {
+// Two protected passwords saved with a good key, whose stored texts a test holds the file to.
+struct SettingsWithPasswords : SettingsFile {
+  void saveTwoPasswords() {
     StoredSettings settings;
     settings.data.rconpassword = "hunter2";
     settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""},
@@ -78,10 +73,23 @@ class SettingsBrokenKey : public SettingsFile, public testing::WithParamInterfac
     save(settings);
     adminStored = *stored("data", "rconpassword");
     clubStored = *stored("favorite 1", "rcon");
-    GetParam().breakKey(dir);
   }
   std::string adminStored;
   std::string clubStored;
+};
+
+struct BrokenKeyCase {
+  const char* name;
+  std::function<void(platform::ScratchDirectory&)> breakKey;
+};
+
+class SettingsBrokenKey : public SettingsWithPasswords,
+                          public testing::WithParamInterface<BrokenKeyCase> {
+ protected:
+  void SetUp() override {
+    saveTwoPasswords();
+    GetParam().breakKey(dir);
+  }
 };
 
 TEST_P(SettingsBrokenKey, password_is_empty_with_a_notice_and_written_back_unchanged) {
@@ -138,17 +146,11 @@ struct UnusableKeyCase {
 
 // A key file that is there but cannot be used is kept: replacing it would lose every
 // password it protects, where mending it (a line feed added by an editor) brings them back.
-class SettingsUnusableKey : public SettingsFile,
+class SettingsUnusableKey : public SettingsWithPasswords,
                             public testing::WithParamInterface<UnusableKeyCase> {
  protected:
   void SetUp() override {
-    StoredSettings settings;
-    settings.data.rconpassword = "hunter2";
-    settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""},
-                          {"Open", "10.0.0.2", "28000", "", ""}};
-    save(settings);
-    adminStored = *stored("data", "rconpassword");
-    clubStored = *stored("favorite 1", "rcon");
+    saveTwoPasswords();
     GetParam().breakKey(dir);
     brokenKey = keyFileNow();
   }
@@ -163,8 +165,6 @@ class SettingsUnusableKey : public SettingsFile,
            "opened and are saved back unchanged, and passwords in the clear are saved "
            "unprotected";
   }
-  std::string adminStored;
-  std::string clubStored;
   std::string brokenKey;
 };
 

@@ -13,10 +13,6 @@
 
 #include "app/program.h"
 #include "config/settings_file.h"
-#include "platform/manual_clock.h"
-#include "platform/testing/fake_link.h"
-#include "platform/testing/fake_local_addresses.h"
-#include "platform/testing/scratch_directory.h"
 #include "program_fixture.h"
 #include "ui/favorites_window.h"
 #include "ui/server_details_dialog.h"

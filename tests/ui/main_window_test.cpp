@@ -11,10 +11,6 @@
 
 #include "app/program.h"
 #include "config/settings_file.h"
-#include "platform/manual_clock.h"
-#include "platform/testing/fake_link.h"
-#include "platform/testing/fake_local_addresses.h"
-#include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 #include "program_fixture.h"
 #include "ui/console_window.h"
