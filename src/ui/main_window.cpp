@@ -352,7 +352,6 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     shutDown_ = true;
     storePlacement();
     program_.shutDown();
-    emit shutDownDone();
   }
   event->accept();
 }

@@ -71,8 +71,6 @@ class TFormMain : public QMainWindow {
   void favoritesRequested();
   void setupRequested();
   void mapsRequested();
-  // The window closed and the program's shut-down ran.
-  void shutDownDone();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
