@@ -14,6 +14,7 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       settingsPath_(std::move(settingsPath)),
       stored_(std::move(settings.settings)),
       loadNotices_(std::move(settings.notices)),
+      keyAtLoad_(std::move(settings.key)),
       client(ircLink, clock),
       pipeline(clock, consoleLink, output, stored_.data),
       session(consoleLink, clock, pipeline.flags, pipeline.display, pipeline.assembler,
@@ -206,7 +207,7 @@ void Program::setParseCheck(const std::string& text) {
 std::optional<std::string> Program::shutDown() {
   stored_.data.rconcmd = commandBox.text;
   const std::optional<std::string> error =
-      config::SaveSettings(settingsPath_, stored_, favorites.listState());
+      config::SaveSettings(settingsPath_, stored_, favorites.listState(), keyAtLoad_);
   if (ircSession.controls().btnQuit) ircSession.btnQuitClick();
   return error;
 }

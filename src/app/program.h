@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/link.h"
 #include "platform/local_addresses.h"
+#include "platform/secret_box.h"
 #include "reporting/chat_commands.h"
 #include "reporting/client_output.h"
 #include "reporting/console_pipeline.h"
@@ -39,6 +40,7 @@ class Program {
   std::string settingsPath_;
   config::StoredSettings stored_;
   std::vector<std::string> loadNotices_;
+  std::optional<platform::SecretBox> keyAtLoad_;
 
  public:
   // settings: as loaded from settingsPath. consoleLink carries the telnet console.

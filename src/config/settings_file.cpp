@@ -234,18 +234,22 @@ void readSettings(const IniFile& file, const PasswordReader& passwords, bool key
   data.myip = file.readText(kData, "myip", data.myip);
 }
 
-// The key for protecting: the one in the key file, or a new one written there when there is
-// none. A key file that is there but cannot be used is never replaced: the passwords it
-// protects would be lost for good. Nothing is protected then.
-std::optional<std::string> keyForSaving(const std::string& keyPath, std::optional<SecretBox>& box) {
+// The key for protecting: the one in the key file, or when there is none the key of the load
+// (or a new one), written there. A key file that is there but cannot be used is never
+// replaced: the passwords it protects would be lost for good. The key of the load protects
+// then, so that passwords opened at the start are not written in the clear; without one,
+// nothing is protected.
+std::optional<std::string> keyForSaving(const std::string& keyPath,
+                                        const std::optional<SecretBox>& keyAtLoad,
+                                        std::optional<SecretBox>& box) {
   platform::KeyFileRead key = platform::readKeyFile(keyPath);
   switch (key.status) {
     case platform::KeyFileRead::Status::loaded: box = std::move(key.box); return std::nullopt;
     case platform::KeyFileRead::Status::unreadable:
-    case platform::KeyFileRead::Status::notAKey: return std::nullopt;
+    case platform::KeyFileRead::Status::notAKey: box = keyAtLoad; return std::nullopt;
     case platform::KeyFileRead::Status::missing: break;
   }
-  box = SecretBox::generate();
+  box = keyAtLoad ? *keyAtLoad : SecretBox::generate();
   return platform::writeKeyFile(keyPath, *box);
 }
 
@@ -362,12 +366,14 @@ LoadedSettings LoadSettings(const std::string& path) {
         "); it is left as it is and must be mended. Until then stored passwords cannot be "
         "opened and are saved back unchanged, and passwords in the clear are saved unprotected");
   }
+  loaded.key = key.box;
   readSettings(file, PasswordReader(std::move(key.box)), keyUnusable, loaded);
   return loaded;
 }
 
 std::optional<std::string> SaveSettings(const std::string& path, const StoredSettings& settings,
-                                        const FavoritesListState& favoritesList) {
+                                        const FavoritesListState& favoritesList,
+                                        const std::optional<SecretBox>& keyAtLoad) {
   // The file as it is now, so that lines added by hand during the run are kept too.
   const platform::FileRead read = platform::readWholeFile(path);
   if (read.status == platform::FileRead::Status::failed) return writeError(path, read.reason);
@@ -376,7 +382,7 @@ std::optional<std::string> SaveSettings(const std::string& path, const StoredSet
   std::optional<SecretBox> box;
   if (needsKey(settings)) {
     const std::string keyPath = keyFilePath(path);
-    if (auto reason = keyForSaving(keyPath, box)) return writeError(keyPath, *reason);
+    if (auto reason = keyForSaving(keyPath, keyAtLoad, box)) return writeError(keyPath, *reason);
   }
   writeSettings(file, settings, favoritesList, box);
   if (auto reason = platform::writePrivateFile(path, file.text())) return writeError(path, *reason);

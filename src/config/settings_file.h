@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/stored_settings.h"
+#include "platform/secret_box.h"
 
 namespace config {
 
@@ -19,6 +20,9 @@ struct LoadedSettings {
   // "cannot read settings: PATH: REASON" when the file exists but cannot be read; the
   // settings are all defaults then, and saving over the file would lose it.
   std::optional<std::string> error;
+  // The key the stored passwords were opened with. Handed back to SaveSettings, it keeps them
+  // protected should the key file be removed or broken during the run.
+  std::optional<platform::SecretBox> key;
 };
 
 // A missing file is no error: every value takes its default.
@@ -33,7 +37,10 @@ struct FavoritesListState {
 // Writes every value into the file as it is now on disk, through one atomic replace. A list
 // that was never built leaves favindex as loaded. Returns "cannot write settings: PATH:
 // REASON" when the file (or the key file) cannot be written; the old files are whole then.
+// keyAtLoad: LoadedSettings::key, used when the key file is gone or unusable by now; a key
+// file that is gone gets it back.
 std::optional<std::string> SaveSettings(const std::string& path, const StoredSettings& settings,
-                                        const FavoritesListState& favoritesList = {});
+                                        const FavoritesListState& favoritesList = {},
+                                        const std::optional<platform::SecretBox>& keyAtLoad = {});
 
 }  // namespace config

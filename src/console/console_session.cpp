@@ -113,7 +113,10 @@ void ConsoleSession::StartButtonClick() {
   setControls(controls);
   TimerAntiIdle->setInterval(kAntiIdleMs);
   TimerAntiIdle->start();
-  if (link_.isConnected()) return;  // the connection is kept; only the session is new
+  if (link_.isConnected()) {  // the connection is kept; only the session is new
+    promptWait_->restart();
+    return;
+  }
   const std::optional<std::uint16_t> port = portOf(settings_.rconport);
   if (!port) {
     show("Cannot connect: the console port \"" + settings_.rconport +

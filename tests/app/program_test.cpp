@@ -142,6 +142,16 @@ TEST_F(ProgramTest, a_failed_save_is_returned_and_irc_is_left_all_the_same) {
   EXPECT_EQ(irc.aborts, 1);  // not yet registered: the attempt is given up
 }
 
+TEST_F(ProgramTest, a_key_file_broken_during_the_run_never_lets_a_password_out_in_the_clear) {
+  program().settings().data.rconpassword = "hunter2";
+  ASSERT_EQ(program().shutDown(), std::nullopt);  // written protected, with a new key file
+  program_.reset();
+  ASSERT_EQ(program().settings().data.rconpassword, "hunter2");
+  scratch.writeFile("vexmoor.ini.key", "broken by an editor");
+  ASSERT_EQ(program().shutDown(), std::nullopt);
+  EXPECT_EQ(scratch.readFile("vexmoor.ini").find("hunter2"), std::string::npos);
+}
+
 TEST_F(ProgramTest, the_status_bar_before_the_first_console_connect_has_empty_names) {
   program().start(false);
   program().mainWindow.UpdateStatusBar();

@@ -29,8 +29,9 @@ struct SettingsFile : testing::Test {
   std::optional<std::string> stored(const std::string& section, const std::string& key) const {
     return platform::IniFile::parse(saved()).value(section, key);
   }
-  void save(const StoredSettings& settings, const FavoritesListState& list = {}) {
-    ASSERT_EQ(SaveSettings(path, settings, list), std::nullopt);
+  void save(const StoredSettings& settings, const FavoritesListState& list = {},
+            const std::optional<platform::SecretBox>& keyAtLoad = {}) {
+    ASSERT_EQ(SaveSettings(path, settings, list, keyAtLoad), std::nullopt);
   }
 };
 

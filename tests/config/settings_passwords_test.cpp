@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "config/settings_file.h"
 #include "platform/ini_file.h"
+#include "platform/private_file.h"
 #include "platform/secret_box.h"
 #include "platform/testing/scratch_directory.h"
 #include "settings_file_fixture.h"
@@ -205,6 +207,50 @@ const UnusableKeyCase kUnusableKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsUnusableKey, testing::ValuesIn(kUnusableKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The key file breaks between the load and the save: the passwords opened at the start, and
+// one typed during the run, stay protected under the key they were opened with.
+class SettingsKeyBrokenDuringRun : public SettingsWithPasswords,
+                                   public testing::WithParamInterface<UnusableKeyCase> {};
+
+TEST_P(SettingsKeyBrokenDuringRun, keeps_the_passwords_protected_and_the_key_file_as_it_is) {
+  saveTwoPasswords();
+  const std::string goodKey = dir.readFile("vexmoor.ini.key");
+  LoadedSettings loaded = LoadSettings(path);
+  ASSERT_EQ(loaded.settings.data.rconpassword, "hunter2");
+  GetParam().breakKey(dir);
+  loaded.settings.favorites[1].rcon = "typed";
+  save(loaded.settings, {}, loaded.key);
+  for (const char* password : {"hunter2", "club-secret", "typed"}) {
+    EXPECT_EQ(saved().find(password), std::string::npos) << password;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(keyPath) || dir.readFile("vexmoor.ini.key") != goodKey);
+
+  // Mended, the key opens all three.
+  std::filesystem::remove_all(keyPath);
+  ASSERT_EQ(platform::writePrivateFile(keyPath, goodKey), std::nullopt);
+  const LoadedSettings reloaded = LoadSettings(path);
+  EXPECT_TRUE(reloaded.notices.empty());
+  EXPECT_EQ(reloaded.settings.data.rconpassword, "hunter2");
+  EXPECT_EQ(reloaded.settings.favorites[0].rcon, "club-secret");
+  EXPECT_EQ(reloaded.settings.favorites[1].rcon, "typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsKeyBrokenDuringRun, testing::ValuesIn(kUnusableKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, a_key_file_removed_during_the_run_is_written_again_with_the_same_key) {
+  StoredSettings settings;
+  settings.data.rconpassword = "hunter2";
+  save(settings);
+  const std::string goodKey = dir.readFile("vexmoor.ini.key");
+  LoadedSettings loaded = LoadSettings(path);
+  ASSERT_EQ(std::remove(keyPath.c_str()), 0);
+  save(loaded.settings, {}, loaded.key);
+  EXPECT_EQ(dir.readFile("vexmoor.ini.key"), goodKey);
+  EXPECT_EQ(saved().find("hunter2"), std::string::npos);
+  EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, "hunter2");
+}
 
 TEST_F(SettingsFile, a_key_file_open_to_others_is_made_private_and_said_so) {
   StoredSettings settings;

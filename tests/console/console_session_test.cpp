@@ -393,6 +393,20 @@ TEST_P(PromptWait, ends_a_silent_session_after_30_seconds) {
 INSTANTIATE_TEST_SUITE_P(Table, PromptWait,
                          testing::Values(std::pair{29999, false}, std::pair{30000, true}));
 
+TEST_F(Session, a_new_session_on_a_link_still_up_waits_30_seconds_for_its_prompt) {
+  session.StartButtonClick();
+  link.accept();
+  link.receive("Enter Password:");
+  session.StartButtonClick();
+  ASSERT_EQ(link.opens, 1);
+  clock.advance(29999);
+  EXPECT_EQ(link.aborts, 0);
+  clock.advance(1);
+  EXPECT_EQ(link.aborts, 1);
+  EXPECT_TRUE(shows("The game server sent no password prompt within 30 seconds of the connect; "
+                    "closing the session"));
+}
+
 TEST_F(Session, a_prompt_in_time_ends_the_wait_for_it) {
   session.StartButtonClick();
   link.accept();
