@@ -38,6 +38,7 @@ void QtTcpLink::useSocket(bool tls) {
 
 void QtTcpLink::wire() {
   QTcpSocket* socket = socket_.get();
+  socket->setReadBufferSize(kReadChunkBytes);
   // Over TLS the session starts with the handshake, so nothing goes out in clear before it.
   QObject::connect(socket, &QTcpSocket::connected, [this, socket] {
     // Console lines and announcements are small and wanted at once: no waiting to fill a

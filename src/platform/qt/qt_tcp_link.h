@@ -22,6 +22,10 @@ using HostLookup = std::function<void(const QString& host, QObject* context,
 
 class QtTcpLink final : public Link {
  public:
+  // What the socket takes from the system at a time. Left unbounded, a peer that floods reads
+  // into buffers of many megabytes, which the allocator keeps after the flood.
+  static constexpr qint64 kReadChunkBytes = 64 * 1024;
+
   // Without a lookup, the socket looks the name up itself as it connects. A link through a
   // proxy never looks a name up: the proxy does.
   explicit QtTcpLink(HostLookup lookup = {});
