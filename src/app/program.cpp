@@ -80,7 +80,7 @@ void Program::wire(platform::Link& consoleLink) {
   session.posted = post;
   dispatcher.missionReported = [this] { pipeline.announcer.SetTopic(); };
   session.sessionReset = [this] {
-    pipeline.tail.PendingAnnouncement.clear();
+    pipeline.tail.flushPending();
     pipeline.announcer.LastTopic = "---";
   };
 

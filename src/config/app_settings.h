@@ -22,6 +22,9 @@ struct AppSettings {
   std::string autojoindelay = "10";
   std::string minchars = "0";
   std::string minutes = "2";
+  // The IRC pace: a burst of lines, then one per interval in ms.
+  std::string floodburst = "5";
+  std::string floodinterval = "2000";
   std::string favindex = "-1";
   // SASL PLAIN account; both set, the IRC client logs in with them at registration.
   std::string ircsasluser;

@@ -41,12 +41,14 @@ constexpr std::array<TextKey, 7> kConnectionKeys = {{
     {"server", &AppSettings::server},
     {"rconport", &AppSettings::rconport},
 }};
-constexpr std::array<TextKey, 5> kTimingKeys = {{
+constexpr std::array<TextKey, 7> kTimingKeys = {{
     {"reconnectdelay", &AppSettings::reconnectdelay},
     {"t2reconnectdelay", &AppSettings::t2reconnectdelay},
     {"autojoindelay", &AppSettings::autojoindelay},
     {"minchars", &AppSettings::minchars},
     {"minutes", &AppSettings::minutes},
+    {"floodburst", &AppSettings::floodburst},
+    {"floodinterval", &AppSettings::floodinterval},
 }};
 
 struct FlagKey {

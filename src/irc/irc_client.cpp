@@ -62,6 +62,11 @@ TIRCClient::TIRCClient(platform::Link& link, platform::Clock& clock)
       silenceTimer_(clock.createTimer()),
       pingAnswerTimer_(clock.createTimer()) {
   guard_.dropped = [this](const std::string& text) { raiseError(nullptr, {}, text); };
+  guard_.skipped = [this](const std::string& text) { raiseError(nullptr, {}, text); };
+  guard_.lineRoom = [this] {
+    const std::size_t prefix = ownPrefixLength();
+    return prefix + 2 < kMaxLineLength ? kMaxLineLength - 2 - prefix : 0;
+  };
   welcomeTimer_->setInterval(kWelcomeTimeoutMs);
   welcomeTimer_->setTickHandler([this] { closeForTimeout(kWelcomeTimeoutText); });
   silenceTimer_->setInterval(kSilenceMs);
@@ -147,27 +152,46 @@ void TIRCClient::Disconnect(bool force) {
 }
 
 void TIRCClient::SendLine(std::string_view line) {
+  sendPaced(line, std::nullopt);
+}
+
+void TIRCClient::Announce(std::string_view channel, std::string_view text, Announcement kind) {
+  std::string line;
+  line.reserve(channel.size() + text.size() + 10);
+  line.append("PRIVMSG ").append(channel).append(" :").append(text);
+  sendPaced(line, kind);
+}
+
+void TIRCClient::sendPaced(std::string_view line, std::optional<Announcement> announcement) {
   if (!IsConnected()) {
     raiseError(nullptr, {}, "Not connected to server.");
     return;
   }
   std::string cut = cutAtLineBreak(line);
+  std::optional<OutgoingMessage> message = outgoingMessage(cut);
+  // A line broken inside its head is no announcement any more.
+  if (!message) announcement.reset();
+  // "PRIVMSG #chan :", the same for every piece.
+  const std::size_t headLength = message ? std::size_t(message->text.data() - cut.data()) : 0;
+  const auto queue = [&](std::string piece, std::optional<Announcement> kind) {
+    if (!kind) return guard_.send(std::move(piece));
+    guard_.announce(std::move(piece), headLength, *kind);
+  };
   const std::size_t prefixLength = ownPrefixLength();
-  if (cut.size() + prefixLength + 2 > kMaxLineLength) {
-    if (const std::optional<OutgoingMessage> message = outgoingMessage(cut)) {
-      std::vector<std::string> pieces =
-          messageLines(message->command, message->target, message->text, prefixLength);
-      if (pieces.empty() && !message->text.empty()) {
-        raiseError(nullptr, {},
-                   "A message to " + std::string(message->target) +
-                       " was not sent: the target's name leaves no room for text in an IRC "
-                       "line");
-      }
-      for (std::string& piece : pieces) guard_.send(std::move(piece));
-      return;
+  if (message && cut.size() + prefixLength + 2 > kMaxLineLength) {
+    std::vector<std::string> pieces =
+        messageLines(message->command, message->target, message->text, prefixLength);
+    if (pieces.empty() && !message->text.empty()) {
+      raiseError(nullptr, {},
+                 "A message to " + std::string(message->target) +
+                     " was not sent: the target's name leaves no room for text in an IRC line");
     }
+    // Each piece fills a line: none takes others into it.
+    if (announcement) announcement->joinable = false;
+    for (std::string& piece : pieces) queue(std::move(piece), announcement);
+    return;
   }
-  guard_.send(std::move(cut));
+  queue(std::move(cut), announcement);
 }
 
 void TIRCClient::Say(std::string_view target, std::string_view text) {
@@ -245,8 +269,8 @@ void TIRCClient::write(const std::string& whole, const std::string& shown) {
   const std::string line = cutAtLineBreak(whole);
   const bool tooLong = line.size() + 2 > kMaxLineLength;
   std::string bytes = tooLong ? cutToFit(line, kMaxLineLength - 2) : line;
-  const std::string shownLine = (tooLong || line.size() != whole.size()) && shown == whole ? bytes
-                                                                                          : shown;
+  const std::string shownLine =
+      (tooLong || line.size() != whole.size()) && shown == whole ? bytes : shown;
   bytes += "\r\n";
   link_.send(bytes);
   if (line.starts_with("QUIT")) quitSent_ = true;

@@ -103,6 +103,12 @@ class TIRCClient {
   // One protocol line. It is cut at its first CR, LF or NUL; a PRIVMSG or NOTICE too long for
   // the protocol goes as several messages to the same target; all go through the flood guard.
   void SendLine(std::string_view line);
+  // A PRIVMSG to the channel that waits behind answers and commands when the guard is busy,
+  // joined with the announcements waiting behind it, and left out when late unless kept.
+  void Announce(std::string_view channel, std::string_view text, Announcement kind);
+  // Lines beyond the burst go at one per interval; below its least, a part takes its default.
+  void setFloodPace(FloodPace pace) { guard_.setPace(pace); }
+  FloodPace floodPace() const { return guard_.pace(); }
   void Say(std::string_view target, std::string_view text);
   void Notice(std::string_view target, std::string_view text);
   void CTCPReply(std::string_view nick, std::string_view command, std::string_view text);
@@ -214,6 +220,8 @@ class TIRCClient {
   // shown is what OnSend reports: secrets masked.
   void write(const std::string& line, const std::string& shown);
   void sendMessage(std::string_view command, std::string_view target, std::string_view text);
+  // What SendLine and Announce share: cutting, splitting, and handing to the guard.
+  void sendPaced(std::string_view line, std::optional<Announcement> announcement);
   std::size_t ownPrefixLength() const;
   void sendRegistrationLine(const std::string& line) { sendRegistrationLine(line, line); }
   void sendRegistrationLine(const std::string& line, const std::string& shown);

@@ -62,31 +62,33 @@ std::string_view oneLine(std::string_view text, std::string& copy) {
 Announcer::Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings)
     : irc_(irc), log_(log), settings_(settings) {}
 
-void Announcer::echo(std::string_view target, std::string_view text) {
+void Announcer::echo(std::string_view target, std::string_view text, bool sent) {
   if (!ircWindowLine) return;
   std::string line = "[";
   line.append(target).append("] <").append(irc_.Nick()).append("> ").append(text);
+  if (!sent) line.append(" (not sent)");
   ircWindowLine(line);
 }
 
-void Announcer::PostLine(std::string_view target, std::string_view text) {
-  post(target, text, false);
+void Announcer::PostLine(std::string_view target, std::string_view text, irc::Announcement kind) {
+  post(target, text, kind);
 }
 
 void Announcer::PostSoundCue(std::string_view target, std::string_view cue) {
-  post(target, cue, true);
+  post(target, cue, irc::kSoundCue);
 }
 
-void Announcer::post(std::string_view target, std::string_view text, bool soundCue) {
+void Announcer::post(std::string_view target, std::string_view text, irc::Announcement kind) {
   // With no channel joined there is nowhere to send to: the line is only shown.
   const bool send = !target.empty() && !log_.timers.OutputStatString->isRunning() &&
                     !log_.timers.MapChanged->isRunning() && irc_.isRegistered();
-  if (send || ircWindowLine) deliver(target, text, send, soundCue);
+  if (send || ircWindowLine) deliver(target, text, send, kind);
 }
 
 // Every text we send passes here: what a player or user named cannot make it a CTCP request.
 void Announcer::deliver(std::string_view target, std::string_view text, bool send,
-                        bool soundCue) {
+                        irc::Announcement kind) {
+  const bool soundCue = kind == irc::kSoundCue;
   std::string copy;
   std::string_view line = oneLine(text, copy);
   if (!soundCue && line.starts_with('\x01')) {
@@ -94,8 +96,14 @@ void Announcer::deliver(std::string_view target, std::string_view text, bool sen
     for (std::size_t at = 0; at < copy.size() && copy[at] == '\x01'; ++at) copy[at] = ' ';
     line = copy;
   }
-  if (send) irc_.Say(target, line);
-  echo(target, line);
+  if (send) {
+    if (target == CurrentChannel) {
+      irc_.Announce(target, line, kind);
+    } else {
+      irc_.Say(target, line);
+    }
+  }
+  echo(target, line, send);
 }
 
 void Announcer::OutputStatStringTimer() {
@@ -105,7 +113,8 @@ void Announcer::OutputStatStringTimer() {
     timer.stop();
     return;
   }
-  deliver(CurrentChannel, match.StatLines[match.StatLinePos++], !CurrentChannel.empty());
+  deliver(CurrentChannel, match.StatLines[match.StatLinePos++], !CurrentChannel.empty(),
+          irc::kTableRow);
   timer.stop();
   timer.setInterval(2000);
   timer.start();

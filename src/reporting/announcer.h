@@ -26,10 +26,12 @@ class Announcer {
  public:
   Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings);
 
-  // Sends unless the statistics are being posted or a mission has just loaded; always echoes.
-  // A text that begins with \x01 (a player's name can) has those bytes made blanks: only a
-  // sound cue goes out framed as CTCP.
-  void PostLine(std::string_view target, std::string_view text);
+  // Sends unless the statistics are being posted or a mission has just loaded; always echoes,
+  // a line not sent with " (not sent)". A text that begins with \x01 (a player's name can) has
+  // those bytes made blanks: only a sound cue goes out framed as CTCP. A line for the channel
+  // is an announcement of the kind given; one for a user is an answer, which goes first.
+  void PostLine(std::string_view target, std::string_view text,
+                irc::Announcement kind = irc::kOrdinaryAnnouncement);
   // A "\x01SOUND FILE\x01" cue, posted as PostLine posts and sent framed as it is.
   void PostSoundCue(std::string_view target, std::string_view cue);
   // Renews the channel topic from the match; remembers it as LastTopic.
@@ -50,9 +52,9 @@ class Announcer {
 
  private:
   // What PostLine does when the line goes anywhere: sends it if asked, and echoes it.
-  void deliver(std::string_view target, std::string_view text, bool send, bool soundCue = false);
-  void post(std::string_view target, std::string_view text, bool soundCue);
-  void echo(std::string_view target, std::string_view text);
+  void deliver(std::string_view target, std::string_view text, bool send, irc::Announcement kind);
+  void post(std::string_view target, std::string_view text, irc::Announcement kind);
+  void echo(std::string_view target, std::string_view text, bool sent);
   bool topicCanChange() const;
   void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"
 

@@ -13,6 +13,9 @@ class ClientOutput final : public IrcOutput {
   bool isRegistered() const override { return client_.State() == irc::isRegistered; }
   std::string Nick() const override { return client_.Nick(); }
   void Say(std::string_view target, std::string_view text) override { client_.Say(target, text); }
+  void Announce(std::string_view channel, std::string_view text, irc::Announcement kind) override {
+    client_.Announce(channel, text, kind);
+  }
   void ChangeTopic(std::string_view channel, std::string_view topic) override {
     client_.ChangeTopic(channel, topic);
   }

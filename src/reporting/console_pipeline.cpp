@@ -13,7 +13,7 @@ ConsolePipeline::ConsolePipeline(platform::Clock& clock, platform::Link& console
       dispatcher(flags, display, commands, catalogue, log, settings),
       assembler(display, flags, lines ? *lines : dispatcher),
       announcer(irc, log, settings),
-      tail(log, announcer, settings) {}
+      tail(clock, log, announcer, settings) {}
 
 void ConsolePipeline::connect() {
   dispatcher.matchLogLine = [&tail = tail](std::string_view line) { tail.handle(line); };

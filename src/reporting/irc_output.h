@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "irc/flood_guard.h"
+
 namespace reporting {
 
 class IrcOutput {
@@ -13,6 +15,11 @@ class IrcOutput {
   // The nick in use while connected.
   virtual std::string Nick() const = 0;
   virtual void Say(std::string_view target, std::string_view text) = 0;
+  // A line for the channel, which may wait, be joined with others or be left out as its kind
+  // allows. Without a flood guard to wait in, it is said.
+  virtual void Announce(std::string_view channel, std::string_view text, irc::Announcement) {
+    Say(channel, text);
+  }
   virtual void ChangeTopic(std::string_view channel, std::string_view topic) = 0;
 };
 

@@ -14,6 +14,17 @@ namespace {
 // The refusal of a server that has banned us; asking again soon cannot help.
 constexpr std::string_view kBannedNumeric = "465";
 
+// floodburst and floodinterval; a part that is no number, or too small, takes its default.
+irc::FloodPace floodPace(const config::AppSettings& settings) {
+  const auto number = [](const std::string& text, int least, int fallback) {
+    const std::optional<int> value = platform::parseWholeNumber(text);
+    return value && *value >= least ? *value : fallback;
+  };
+  constexpr irc::FloodPace kDefault = irc::FloodGuard::kDefaultPace;
+  return {number(settings.floodburst, irc::FloodGuard::kMinBurst, kDefault.burst),
+          number(settings.floodinterval, irc::FloodGuard::kMinIntervalMs, kDefault.intervalMs)};
+}
+
 // Seconds of a delay setting: its whole number, kDefaultDelaySeconds when it is none, and no
 // more than a timer's interval can hold.
 std::int32_t delaySeconds(std::string_view text) {
@@ -131,6 +142,7 @@ void IrcSession::connect() {
   client_.VerifyPeer = settings_.ircsslverify;
   client_.SaslUser = settings_.ircsasluser;
   client_.SaslPassword = settings_.ircsaslpassword;
+  client_.setFloodPace(floodPace(settings_));
   CurrentChannel.clear();
   client_.Connect();
   // Settings the client refuses end the attempt at once, handled as a disconnect.

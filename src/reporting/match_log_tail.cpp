@@ -3,13 +3,6 @@
 #include "platform/whole_number.h"
 
 namespace reporting {
-namespace {
-
-constexpr std::string_view kJoinBar =
-    " \x02\x03"
-    "1,14|\x03\x02 ";
-
-}  // namespace
 
 bool holdsMatchLogMarker(std::string_view line) {
   for (std::string_view marker : {"LOG:", "CADD:", "CDROP:", "START", "LOADING"}) {
@@ -18,12 +11,23 @@ bool holdsMatchLogMarker(std::string_view line) {
   return false;
 }
 
-MatchLogTail::MatchLogTail(matchlog::MatchLog& log, Announcer& announcer,
+MatchLogTail::MatchLogTail(platform::Clock& clock, matchlog::MatchLog& log, Announcer& announcer,
                            const config::AppSettings& settings)
-    : log_(log), announcer_(announcer), settings_(settings) {}
+    : log_(log), announcer_(announcer), settings_(settings), flushTimer_(clock.createTimer()) {
+  flushTimer_->setInterval(kPendingFlushMs);
+  flushTimer_->setTickHandler([this] { flushPending(); });
+}
 
-void MatchLogTail::post(std::string_view text) {
-  announcer_.PostLine(announcer_.CurrentChannel, text);
+void MatchLogTail::post(std::string_view text, irc::Announcement kind) {
+  announcer_.PostLine(announcer_.CurrentChannel, text, kind);
+}
+
+void MatchLogTail::flushPending() {
+  flushTimer_->stop();
+  if (PendingAnnouncement.empty()) return;
+  post(PendingAnnouncement);
+  PendingAnnouncement.clear();
+  if (joinStatusChanged) reportJoinStatus();
 }
 
 void MatchLogTail::handle(std::string_view line) {
@@ -35,6 +39,12 @@ void MatchLogTail::handle(std::string_view line) {
   } else {
     join(announcement);
   }
+  // Restarted by each announcement, so that it runs from the last.
+  if (PendingAnnouncement.empty()) {
+    flushTimer_->stop();
+  } else {
+    flushTimer_->restart();
+  }
   if (joinStatusChanged) reportJoinStatus();
 }
 
@@ -42,7 +52,7 @@ void MatchLogTail::scoreChanged(std::string_view announcement) {
   matchlog::MatchState& match = log_.match;
   match.ScoreChanged = false;
   if (!PendingAnnouncement.empty()) post(PendingAnnouncement);
-  post(announcement);
+  post(announcement, irc::kScoreAnnouncement);
   PendingAnnouncement.clear();
   announcer_.changeScoreTopic();
   if (settings_.sounds) {
@@ -75,7 +85,7 @@ void MatchLogTail::join(std::string_view announcement) {
     if (PendingAnnouncement.empty()) {
       PendingAnnouncement = announcement;
     } else {
-      PendingAnnouncement.append(kJoinBar).append(announcement);
+      PendingAnnouncement.append(irc::kJoinSeparator).append(announcement);
     }
     return;
   }

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/app_settings.h"
 #include "matchlog/match_log.h"
+#include "platform/clock.h"
 #include "reporting/announcer.h"
 
 namespace reporting {
@@ -24,19 +26,26 @@ inline bool isMatchLogLine(std::string_view line) {
 
 class MatchLogTail {
  public:
-  MatchLogTail(matchlog::MatchLog& log, Announcer& announcer, const config::AppSettings& settings);
+  // A joined announcement that waits this long without a further one goes out alone.
+  static constexpr int kPendingFlushMs = 10000;
+
+  MatchLogTail(platform::Clock& clock, matchlog::MatchLog& log, Announcer& announcer,
+               const config::AppSettings& settings);
 
   // One console line that no earlier step consumed.
   void handle(std::string_view line);
+  // Posts the announcement that waits to be joined, if one does: at the end of a console
+  // session, and kPendingFlushMs after the last announcement.
+  void flushPending();
 
-  // Announcements waiting to be joined with the next; emptied when the console session ends.
+  // Announcements waiting to be joined with the next.
   std::string PendingAnnouncement;
 
   // The joining state for the status bar: "<waiting length>/<min chars setting>".
   std::function<void(const std::string& text)> joinStatusChanged;
 
  private:
-  void post(std::string_view text);
+  void post(std::string_view text, irc::Announcement kind = irc::kOrdinaryAnnouncement);
   // The rarer steps of a line have functions of their own, so that the common one is short.
   void scoreChanged(std::string_view announcement);
   void reportJoinStatus();
@@ -45,6 +54,7 @@ class MatchLogTail {
   matchlog::MatchLog& log_;
   Announcer& announcer_;
   const config::AppSettings& settings_;
+  std::unique_ptr<platform::Timer> flushTimer_;
   std::string minCharsText_ = "0";
   std::int32_t minChars_ = 0;
 };

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
-#include "platform/manual_clock.h"
 #include "platform/testing/scratch_directory.h"
 #include "reporting/program_texts.h"
 
@@ -150,6 +150,23 @@ TEST_F(ProgramTest, a_key_file_broken_during_the_run_never_lets_a_password_out_i
   scratch.writeFile("vexmoor.ini.key", "broken by an editor");
   ASSERT_EQ(program().shutDown(), std::nullopt);
   EXPECT_EQ(scratch.readFile("vexmoor.ini").find("hunter2"), std::string::npos);
+}
+
+TEST_F(ProgramTest, an_announcement_waiting_to_be_joined_is_posted_when_the_console_ends) {
+  scratch.writeFile("vexmoor.ini", "[data]\nminchars=200\n");
+  Texts shown;
+  program().ircLineAdded = [&](const std::string& line) { shown.push_back(line); };
+  program().start(false);
+  program().pipeline.announcer.CurrentChannel = "#tfc";
+  program().pipeline.tail.handle("LOG: Nova (cl 9) say: still here");
+  ASSERT_FALSE(program().pipeline.tail.PendingAnnouncement.empty());
+  program().session.StartButtonClick();
+  console.accept();
+  shown.clear();
+  program().session.StopButtonClick();
+  EXPECT_TRUE(program().pipeline.tail.PendingAnnouncement.empty());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown[0].find("still here (not sent)"), std::string::npos) << shown[0];
 }
 
 TEST_F(ProgramTest, the_status_bar_before_the_first_console_connect_has_empty_names) {

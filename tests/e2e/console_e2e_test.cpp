@@ -288,9 +288,14 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   })) << testing::PrintToString(simulator.events());
   EXPECT_EQ(simulator.count(ircText("recv say watcher (IRC){B}:{B} not this one")), 0);
 
-  // The console drops the connection; the program says so and comes back.
-  ASSERT_TRUE(said("Disconnected from Tribes 2 Server")) << watcher.transcript();
-  ASSERT_TRUE(said("Connected to Tribes 2 Server")) << watcher.transcript();
+  // The console drops the connection; the program says so and comes back. Joined with what
+  // waited in the flood guard, both may reach the channel in one line.
+  const auto dropped = said("Disconnected from Tribes 2 Server");
+  ASSERT_TRUE(dropped) << watcher.transcript();
+  if (dropped->find("Connected to Tribes 2 Server", dropped->find("Disconnected")) ==
+      std::string::npos) {
+    ASSERT_TRUE(said("Connected to Tribes 2 Server")) << watcher.transcript();
+  }
 
   // The IRC server restarts; the program reconnects and joins its channel again.
   ASSERT_TRUE(irc.restart());
@@ -352,8 +357,7 @@ TEST(HeadlessProgram, a_sigterm_during_the_settings_load_still_saves) {
   const std::string settings = "[data]\nnick=Slow\nserver=192.0.2.1\n[notes]\nmine=kept\n";
   const auto give = [&](int fd) {
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, settings.data(), settings.size()),
-              static_cast<ssize_t>(settings.size()));
+    ASSERT_EQ(::write(fd, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
     ::close(fd);
   };
   // The load has the FIFO open and waits for its bytes: the signal comes now.

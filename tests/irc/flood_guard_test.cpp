@@ -20,6 +20,30 @@ class FloodGuardTest : public testing::Test {
  protected:
   FloodGuardTest() {
     guard.dropped = [this](const std::string& text) { reports.push_back(text); };
+    guard.skipped = [this](const std::string& text) { skips.push_back(text); };
+  }
+
+  static constexpr std::string_view kHead = "PRIVMSG #chan :";
+  void announce(const std::string& text, Announcement kind = kOrdinaryAnnouncement) {
+    guard.announce(std::string(kHead) + text, kHead.size(), kind);
+  }
+  // Spends the burst, so that what follows waits.
+  void spendBurst() {
+    for (int i = 0; i < FloodGuard::kDefaultPace.burst; ++i) announce("burst");
+    written.clear();
+  }
+  // The texts of the written announcements, joined ones taken apart again.
+  Texts announcedTexts() const {
+    Texts texts;
+    for (const auto& [at, line] : written) {
+      std::string_view text = std::string_view(line).substr(kHead.size());
+      for (std::size_t bar; (bar = text.find(kJoinSeparator)) != std::string_view::npos;) {
+        texts.emplace_back(text.substr(0, bar));
+        text.remove_prefix(bar + kJoinSeparator.size());
+      }
+      texts.emplace_back(text);
+    }
+    return texts;
   }
 
   void sendNumbered(int count, int from = 1) {
@@ -32,6 +56,8 @@ class FloodGuardTest : public testing::Test {
   FloodGuard guard{clock,
                    [this](const std::string& line) { written.emplace_back(clock.nowMs(), line); }};
   Texts reports;
+  Texts skips;
+  const std::string bar{kJoinSeparator};
 };
 
 TEST_F(FloodGuardTest, a_burst_goes_at_once_then_one_line_per_two_seconds) {
@@ -170,6 +196,126 @@ TEST_F(FloodGuardTest, clear_forgets_the_queue_and_frees_the_burst) {
                               {2000, numbered(16)}}));
   EXPECT_EQ(reports, Texts{});
 }
+
+// --- announcements ---
+
+TEST_F(FloodGuardTest, an_announcement_goes_at_once_and_alone_while_the_guard_is_idle) {
+  announce("first");
+  announce("second");
+  EXPECT_EQ(written, (Written{{0, "PRIVMSG #chan :first"}, {0, "PRIVMSG #chan :second"}}));
+}
+
+TEST_F(FloodGuardTest, waiting_announcements_leave_joined_in_order_in_lines_that_fit) {
+  constexpr std::size_t kRoom = 510 - 60;  // a prefix of 60 bytes
+  guard.lineRoom = [] { return kRoom; };
+  spendBurst();
+  Texts sent;
+  for (int i = 1; i <= 120; ++i) {
+    sent.push_back("Razor killed Nova" + std::to_string(i) + " with a disc");
+    announce(sent.back());
+  }
+  clock.advance(60000);
+  EXPECT_EQ(announcedTexts(), sent);
+  EXPECT_EQ(written.size(), 12u);  // ten a line
+  for (const auto& [at, line] : written) EXPECT_LE(line.size(), kRoom) << line;
+  EXPECT_EQ(written.front().second.substr(0, 68),
+            "PRIVMSG #chan :Razor killed Nova1 with a disc" + bar + "Razor killed");
+  EXPECT_EQ(skips, Texts{});
+}
+
+TEST_F(FloodGuardTest, a_sound_cue_a_full_line_and_another_target_are_never_joined) {
+  spendBurst();
+  announce("a");
+  announce("\x01SOUND tfc_1.wav\x01", kSoundCue);
+  announce("b");
+  announce("c");
+  announce("table row", kTableRow);
+  announce("d");
+  guard.announce("PRIVMSG #other :e", 16, kOrdinaryAnnouncement);
+  clock.advance(60000);
+  Texts lines;
+  for (const auto& [at, line] : written) lines.push_back(line);
+  EXPECT_EQ(lines, (Texts{"PRIVMSG #chan :a", "PRIVMSG #chan :\x01SOUND tfc_1.wav\x01",
+                          "PRIVMSG #chan :b" + bar + "c", "PRIVMSG #chan :table row",
+                          "PRIVMSG #chan :d", "PRIVMSG #other :e"}));
+}
+
+TEST_F(FloodGuardTest, an_answer_overtakes_a_hundred_waiting_announcements) {
+  spendBurst();
+  for (int i = 0; i < 100; ++i) announce(std::string(300, 'x'));  // one a line
+  guard.send("PRIVMSG Watcher :players: 12/32");
+  clock.advance(2000);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0],
+            (std::pair<std::int64_t, std::string>{2000, "PRIVMSG Watcher :players: 12/32"}));
+}
+
+// 27 announcements that cannot be joined wait behind a spent burst: 15 go by 30 s, the other 12
+// are late at 32 s, but for the score line among them.
+TEST_F(FloodGuardTest, late_announcements_are_skipped_with_one_line_and_a_score_is_kept) {
+  spendBurst();
+  for (int i = 1; i <= 27; ++i) {
+    announce("cue " + std::to_string(i), kSoundCue);
+    if (i == 20) announce("Razor captured the flag", kScoreAnnouncement);
+  }
+  clock.advance(30000);
+  EXPECT_EQ(written.size(), 15u);
+  EXPECT_EQ(skips, Texts{});
+  clock.advance(2000);
+  EXPECT_EQ(skips, Texts{"12 announcements skipped"});
+  EXPECT_EQ(written.back(),
+            (std::pair<std::int64_t, std::string>{32000, "PRIVMSG #chan :12 announcements skipped" +
+                                                             bar + "Razor captured the flag"}));
+  clock.advance(60000);
+  EXPECT_EQ(written.size(), 16u);
+  EXPECT_EQ(guard.queued(), 0u);
+  EXPECT_EQ(skips.size(), 1u);
+}
+
+TEST_F(FloodGuardTest, an_announcement_waits_exactly_thirty_seconds_at_most) {
+  spendBurst();
+  for (int i = 1; i <= 17; ++i) announce("cue", kSoundCue);
+  clock.advance(30000);  // the 15th went at 30 s
+  clock.advance(1999);
+  EXPECT_EQ(skips, Texts{});
+  clock.advance(1);
+  EXPECT_EQ(skips, Texts{"2 announcements skipped"});
+  EXPECT_EQ(skippedText(1), "1 announcement skipped");
+}
+
+TEST_F(FloodGuardTest, a_flood_of_announcements_waits_in_bounded_room) {
+  spendBurst();
+  for (std::size_t i = 0; i < FloodGuard::kMaxWaiting + 10; ++i) announce("cue", kSoundCue);
+  EXPECT_EQ(guard.queued(), FloodGuard::kMaxWaiting);
+  clock.advance(2000);
+  EXPECT_EQ(skips, Texts{"10 announcements skipped"});
+  EXPECT_EQ(written.back().second, "PRIVMSG #chan :10 announcements skipped");
+}
+
+struct PaceCase {
+  FloodPace asked;
+  FloodPace used;
+};
+
+class FloodPaceTest : public FloodGuardTest, public testing::WithParamInterface<PaceCase> {};
+
+TEST_P(FloodPaceTest, sets_the_burst_and_the_interval_and_refuses_too_little) {
+  guard.setPace(GetParam().asked);
+  const FloodPace used = GetParam().used;
+  EXPECT_EQ(guard.pace(), used);
+  sendNumbered(used.burst + 2);
+  EXPECT_EQ(written.size(), std::size_t(used.burst));
+  clock.advance(used.intervalMs - 1);
+  EXPECT_EQ(written.size(), std::size_t(used.burst));
+  clock.advance(1);
+  EXPECT_EQ(written.size(), std::size_t(used.burst + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FloodPaceTest,
+                         testing::Values(PaceCase{{10, 500}, {10, 500}},
+                                         PaceCase{{1, 4000}, {1, 4000}},
+                                         PaceCase{{0, 499}, {5, 2000}},
+                                         PaceCase{{-3, 1000}, {5, 1000}}));
 
 TEST(FloodGuard, a_write_that_ends_the_session_stops_the_queue) {
   platform::ManualClock clock;

@@ -307,5 +307,41 @@ TEST_F(IrcClientGuardTest, registration_lines_keep_the_limit_too) {
   EXPECT_EQ(lines[1].size(), 510u);
 }
 
+// --- announcements under load ---
+
+// A busy match: what waits is joined into lines that the server relays whole with our prefix,
+// in order, and an answer to a private command goes before all of it.
+TEST_F(IrcClientGuardTest, announcements_that_wait_are_joined_to_fit_and_an_answer_goes_first) {
+  registered();
+  clock.advance(60000);  // the whole burst free
+  Texts announced;
+  for (int i = 1; i <= 80; ++i) {  // eight a line: all within the 30 s an announcement may wait
+    announced.push_back("Razor (S:5 K:3) killed Nova" + std::to_string(i) + " with a spinfusor");
+    client.Announce("#match", announced.back(), kOrdinaryAnnouncement);
+  }
+  client.Say("Watcher", "12/32 Players");
+  ASSERT_EQ(sent().size(), 5u);  // the burst went as it came
+  clock.advance(2000);
+  ASSERT_EQ(sent().size(), 6u);
+  EXPECT_EQ(sent().back(), "PRIVMSG Watcher :12/32 Players");
+  clock.advance(60000);
+
+  const std::string head = "PRIVMSG #match :";
+  const std::string prefix = ":Bot!announcer@gamehost ";
+  Texts received;
+  for (const std::string& line : sent()) {
+    if (!line.starts_with(head)) continue;
+    EXPECT_LE(prefix.size() + line.size() + 2, kMaxLineLength) << line;
+    std::string_view text = std::string_view(line).substr(head.size());
+    for (std::size_t bar; (bar = text.find(kJoinSeparator)) != std::string_view::npos;) {
+      received.emplace_back(text.substr(0, bar));
+      text.remove_prefix(bar + kJoinSeparator.size());
+    }
+    received.emplace_back(text);
+  }
+  EXPECT_EQ(received, announced);
+  EXPECT_EQ(errors, Texts{});
+}
+
 }  // namespace
 }  // namespace irc

@@ -60,7 +60,10 @@ TEST_F(Output, only_a_sound_cue_goes_out_framed_as_ctcp) {
     std::string sent;
   } cases[] = {
       {"leading_byte_made_a_blank", "\x01VERSION\x01", " VERSION\x01"},
-      {"every_leading_byte", "\x01\x01\x01" "ACTION waves", "   ACTION waves"},
+      {"every_leading_byte",
+       "\x01\x01\x01"
+       "ACTION waves",
+       "   ACTION waves"},
       {"later_bytes_kept", "Nova \x01x", "Nova \x01x"},
       {"after_a_line_feed_blank", "\n\x01PING", " \x01PING"},
       {"only_the_byte", "\x01", " "},
@@ -80,7 +83,10 @@ TEST_F(Output, only_a_sound_cue_goes_out_framed_as_ctcp) {
 
 TEST_F(Output, a_player_named_as_a_ctcp_request_does_not_frame_a_final_score_line) {
   // An observer's line begins with the name; a team's with its colour.
-  log.players.AddDaddler(matchlog::PlayerRecord{"\x01" "ACTION", "11", "", "", ""});
+  log.players.AddDaddler(
+      matchlog::PlayerRecord{"\x01"
+                             "ACTION",
+                             "11", "", "", ""});
   tail.handle("LOG: game over");
   clock.advance(60000);
   ASSERT_FALSE(client.sent.empty());
@@ -101,9 +107,9 @@ TEST_F(Output, without_a_channel_posts_statistics_and_topic_are_only_shown) {
   clock.advance(60000);
   EXPECT_TRUE(client.sent.empty());
   EXPECT_EQ(window,
-            (Lines{"[] <Vex> nobody hears",
+            (Lines{"[] <Vex> nobody hears (not sent)",
                    "[] <Vex> " + ircText("{B}Final Score Katabatic (CTF){B}: {C}0,02Storm{C} "
-                                         "{B}0{B} - {C}0,04Inferno{C} {B}0{B}")}));
+                                         "{B}0{B} - {C}0,04Inferno{C} {B}0{B} (not sent)")}));
   EXPECT_EQ(announcer.LastTopic, "Vex Server Katabatic (CTF): Storm 0 - Inferno 0");
 }
 
@@ -118,8 +124,9 @@ TEST_F(Output, post_is_held_back_after_a_mission_load_and_during_statistics) {
   log.timers.OutputStatString->stop();
   announcer.PostLine("#tfc", "unregistered");
   EXPECT_EQ(client.sent, Lines{"say #tfc loud"});
-  EXPECT_EQ(window, (Lines{"[#tfc] <Vex> quiet", "[#tfc] <Vex> loud",
-                           "[#tfc] <Vex> during statistics", "[#tfc] <Vex> unregistered"}));
+  EXPECT_EQ(window, (Lines{"[#tfc] <Vex> quiet (not sent)", "[#tfc] <Vex> loud",
+                           "[#tfc] <Vex> during statistics (not sent)",
+                           "[#tfc] <Vex> unregistered (not sent)"}));
 }
 
 TEST_F(Output, statistics_go_out_three_seconds_after_game_over_then_every_two) {
@@ -131,6 +138,7 @@ TEST_F(Output, statistics_go_out_three_seconds_after_game_over_then_every_two) {
     tail.handle(join);
   }
   client.sent.clear();
+  client.announced.clear();
   tail.handle("LOG: game over");
   const std::vector<std::string> table = log.match.StatLines;
   ASSERT_EQ(table.size(), 10u);
@@ -149,6 +157,16 @@ TEST_F(Output, statistics_go_out_three_seconds_after_game_over_then_every_two) {
   clock.advance(2000);  // the last line went out at 21 s: 3 s, then 9 gaps of 2 s
   EXPECT_FALSE(log.timers.OutputStatString->isRunning());
   EXPECT_EQ(client.sent.size(), table.size());
+  // Rows of a table: never joined with others, never left out.
+  for (const auto& [text, kind] : client.announced) EXPECT_EQ(kind, irc::kTableRow) << text;
+}
+
+TEST_F(Output, a_line_for_a_user_is_an_answer_and_not_an_announcement) {
+  announcer.PostLine("Bob", "12/32 Players");
+  announcer.PostLine("#tfc", "Connected to Tribes 2 Server");
+  EXPECT_EQ(client.sent, (Lines{"say Bob 12/32 Players", "say #tfc Connected to Tribes 2 Server"}));
+  ASSERT_EQ(client.announced.size(), 1u);
+  EXPECT_EQ(client.announced[0].second, irc::kOrdinaryAnnouncement);
 }
 
 TEST_F(Output, statistics_and_topic_reach_irc_on_one_line) {
@@ -288,6 +306,32 @@ TEST_F(Output, what_waits_goes_out_first_when_min_chars_is_set_back_to_zero) {
   EXPECT_EQ(joinStatus, (Lines{"20/60", "0/0"}));
 }
 
+TEST_F(Output, a_joined_announcement_goes_out_ten_seconds_after_the_last_one) {
+  settings.minchars = "60";
+  chatOfLength(20, 'a');
+  clock.advance(MatchLogTail::kPendingFlushMs - 1);
+  chatOfLength(20, 'b');  // the wait starts again
+  clock.advance(MatchLogTail::kPendingFlushMs - 1);
+  EXPECT_TRUE(client.sent.empty());
+  clock.advance(1);
+  EXPECT_EQ(client.sent,
+            Lines{"say #tfc " + said(20, 'a') + ircText(" {B}{C}1,14|{C}{B} ") + said(20, 'b')});
+  EXPECT_TRUE(tail.PendingAnnouncement.empty());
+  EXPECT_EQ(joinStatus.back(), "0/60");
+  clock.advance(60000);
+  EXPECT_EQ(client.sent.size(), 1u);
+}
+
+TEST_F(Output, flushing_posts_what_waits_once) {
+  settings.minchars = "60";
+  chatOfLength(20, 'a');
+  tail.flushPending();
+  tail.flushPending();
+  EXPECT_EQ(client.sent, Lines{"say #tfc " + said(20, 'a')});
+  clock.advance(60000);
+  EXPECT_EQ(client.sent.size(), 1u);
+}
+
 // Announcements of the given lengths, the i-th written with the letter 'a' + i, against a
 // "Min chars / line" of 40: a text is joined while the joined length plus 3 stays below it.
 struct JoinCase {
@@ -334,6 +378,7 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
   clock.advance(15000);
   tail.handle("LOG: Alpha (pl 1/cl 11) joined team 1");
   client.sent.clear();
+  client.announced.clear();
   tail.handle("LOG: Alpha (pl 1/cl 11) capped team 1 flag");
   ASSERT_EQ(client.sent.size(), 3u);
   EXPECT_EQ(client.sent[0],
@@ -343,6 +388,12 @@ TEST_F(Output, a_score_change_posts_what_waits_renews_the_topic_and_says_the_sco
             "Katabatic: Storm 0 - Inferno 0");
   EXPECT_TRUE(tail.PendingAnnouncement.empty());
   clock.advance(8000);
+  // What waited may be joined and left out when late; the capture and its sounds are kept and
+  // go alone.
+  ASSERT_EQ(client.announced.size(), 6u);
+  EXPECT_EQ(client.announced[0].second, irc::kOrdinaryAnnouncement);
+  EXPECT_EQ(client.announced[1].second, irc::kScoreAnnouncement);
+  for (std::size_t cue = 2; cue < 6; ++cue) EXPECT_EQ(client.announced[cue].second, irc::kSoundCue);
   EXPECT_EQ(Lines(client.sent.begin() + 3, client.sent.end()),
             (Lines{"say #tfc " + ircText("{A}SOUND tfc_blue_captured.wav{A}"),
                    "say #tfc " + ircText("{A}SOUND tfc_100.wav{A}"),

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "irc_text.h"
-#include "platform/testing/fake_link.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 #include "platform/testing/scratch_directory.h"
 #include "player_refs.h"
 #include "recording_irc.h"
@@ -74,7 +74,7 @@ TEST_F(Chat, unregistered_client_ignores_players_and_stats_and_only_echoes_the_t
   privately("!stats");
   privately("!time");
   EXPECT_TRUE(client.sent.empty());
-  EXPECT_EQ(window.back(), ircText("[Bob] <Vex> {B}0{B} mins played"));
+  EXPECT_EQ(window.back(), ircText("[Bob] <Vex> {B}0{B} mins played (not sent)"));
 }
 
 TEST_F(Chat, time_goes_to_the_sender_in_minutes_played) {
@@ -147,7 +147,7 @@ TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
   EXPECT_EQ(consoleLink.sent.size(), 1u);
   EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
             "T <Bob> bob@example.org: say Bob (IRC)\\x02:\\x02 hello\n"
-                "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
+            "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
 }
 
@@ -236,8 +236,8 @@ TEST_F(Chat, twenty_wrong_passwords_from_anywhere_shut_the_relay_for_everyone_fo
   const std::string shut =
       "Ignoring rcon messages from everyone for 10 min: 20 wrong passwords within 10 minutes";
   EXPECT_EQ(noticesIn(window), Lines{"*** " + shut});
-  EXPECT_EQ(dir.readFile("vexmoor-audit.log"), "T <Bob> bob@example.org: kick 2\nT " + shut +
-                                                   "\nT <Bob> bob@example.org: kick 5\n");
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
+            "T <Bob> bob@example.org: kick 2\nT " + shut + "\nT <Bob> bob@example.org: kick 5\n");
 }
 
 TEST_F(Chat, wrong_passwords_older_than_ten_minutes_do_not_count_towards_the_shut_relay) {

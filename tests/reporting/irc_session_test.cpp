@@ -10,9 +10,9 @@
 #include "config/setup_dialog.h"
 #include "irc/irc_client.h"
 #include "irc_text.h"
+#include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
-#include "platform/manual_clock.h"
 #include "reporting/irc_window.h"
 #include "reporting/program_texts.h"
 
@@ -118,6 +118,28 @@ TEST_F(IrcSessionTest, connect_hands_the_settings_to_the_client) {
   EXPECT_EQ(captions, (Texts{kConnectedCaption + "irc.example.net"}));
   EXPECT_EQ(statuses, (Texts{"IRC: irc.example.net"}));
 }
+
+struct FloodPaceCase {
+  const char* burst;
+  const char* interval;
+  irc::FloodPace used;
+};
+
+class IrcSessionFloodPace : public IrcSessionTest,
+                            public testing::WithParamInterface<FloodPaceCase> {};
+
+TEST_P(IrcSessionFloodPace, connect_paces_the_client_from_the_two_keys) {
+  settings.floodburst = GetParam().burst;
+  settings.floodinterval = GetParam().interval;
+  session.btnConnectClick();
+  EXPECT_EQ(client.floodPace(), GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IrcSessionFloodPace,
+    testing::Values(FloodPaceCase{"5", "2000", {5, 2000}}, FloodPaceCase{"10", "500", {10, 500}},
+                    FloodPaceCase{"1", "60000", {1, 60000}}, FloodPaceCase{"0", "499", {5, 2000}},
+                    FloodPaceCase{"many", "2s", {5, 2000}}, FloodPaceCase{"", "-500", {5, 2000}}));
 
 TEST_F(IrcSessionTest, failed_connect_is_shown_and_handled_as_a_disconnect) {
   session.btnConnectClick();
