@@ -11,58 +11,15 @@ flood guard's pace, so no announcement waits for it.
 """
 import argparse
 import os
-import shutil
 import socket
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
+from loopback import Lines, start_ngircd, status_field, wait_for
+
 SPACING = 2.1  # seconds between kills: more than the flood guard's two seconds per line
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for(predicate, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return
-        time.sleep(0.01)
-    sys.exit(f"headless_latency: {what} did not happen within {seconds} s")
-
-
-class Lines:
-    """A socket read as lines, without blocking longer than the timeout."""
-
-    def __init__(self, sock):
-        self.sock = sock
-        self.sock.settimeout(0.005)
-        self.pending = b""
-
-    def read(self):
-        try:
-            data = self.sock.recv(65536)
-        except socket.timeout:
-            return []
-        if not data:
-            raise EOFError
-        self.pending += data
-        *lines, self.pending = self.pending.split(b"\n")
-        return [line.rstrip(b"\r").decode("latin-1") for line in lines]
-
-
-def status_field(pid, name):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith(name + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def main():
@@ -71,34 +28,9 @@ def main():
     parser.add_argument("--samples", type=int, default=12)
     args = parser.parse_args()
     program = os.path.join(args.build, "src", "app", "vexmoor")
-    ngircd = shutil.which("ngircd") or "/usr/sbin/ngircd"
 
     with tempfile.TemporaryDirectory() as scratch:
-        os.chmod(scratch, 0o755)  # ngircd reads its configuration after it drops root
-        os.makedirs(os.path.join(scratch, "conf.d"))
-        irc_port = free_port()
-        with open(os.path.join(scratch, "ngircd.conf"), "w") as conf:
-            conf.write(f"""[Global]
-Name = irc.bench
-AdminInfo1 = bench
-AdminInfo2 = loopback
-AdminEMail = bench@vexmoor.invalid
-Listen = 127.0.0.1
-Ports = {irc_port}
-MotdFile =
-MotdPhrase = bench
-PidFile =
-[Limits]
-MaxConnectionsIP = 0
-MaxPenaltyTime = 0
-[Options]
-PAM = no
-Ident = no
-DNS = no
-IncludeDir = {scratch}/conf.d
-""")
-        server = subprocess.Popen([ngircd, "--nodaemon", "--config", f"{scratch}/ngircd.conf"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server, irc_port = start_ngircd(scratch)
         console_listener = socket.create_server(("127.0.0.1", 0))
         console_port = console_listener.getsockname()[1]
         settings = os.path.join(scratch, "vexmoor.ini")
@@ -109,7 +41,6 @@ IncludeDir = {scratch}/conf.d
         observer = None
         vexmoor = None
         try:
-            wait_for(lambda: socket_open(irc_port), 10, "ngircd listening")
             observer = socket.create_connection(("127.0.0.1", irc_port))
             observer.sendall(b"NICK watcher\r\nUSER watcher 0 * :watcher\r\nJOIN #bench\r\n")
             watched = Lines(observer)
@@ -164,14 +95,6 @@ IncludeDir = {scratch}/conf.d
           f"under 5 ms)")
     print(f"idle: {idle_wakeups} wake-ups in 10 s")
     print(f"resident memory: {rss} KB")
-
-
-def socket_open(port):
-    try:
-        socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-        return True
-    except OSError:
-        return False
 
 
 if __name__ == "__main__":
