@@ -34,16 +34,18 @@ void MatchLogTail::handle(std::string_view line) {
   if (!isMatchLogLine(line)) return;
   const std::string_view announcement = log_.classifier.Parse(line);
   if (announcement.empty()) return;
+  const bool waited = !PendingAnnouncement.empty();
   if (log_.match.ScoreChanged) {
     scoreChanged(announcement);
   } else {
     join(announcement);
   }
-  // Restarted by each announcement, so that it runs from the last.
-  if (PendingAnnouncement.empty()) {
-    flushTimer_->stop();
-  } else {
+  // Restarted by each announcement while one waits, so that it runs from the last; left alone
+  // when nothing waits, which is every line at the default "Min chars / line" of 0.
+  if (!PendingAnnouncement.empty()) {
     flushTimer_->restart();
+  } else if (waited) {
+    flushTimer_->stop();
   }
   if (joinStatusChanged) reportJoinStatus();
 }
