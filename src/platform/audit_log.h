@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/local_time.h"
 
-// The local date and time with the offset from UTC: "2024-05-01 21:04:05 +0200".
-std::string localTimeStamp();
+namespace platform {
 
 class AuditLog {
  public:

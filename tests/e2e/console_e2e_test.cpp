@@ -21,6 +21,7 @@
 #include "platform/telnet_stream.h"
 #include "platform/testing/scratch_directory.h"
 
+#include "console_simulator.h"
 #include "console_stack.h"
 #include "event_loop.h"
 #include "irc_text.h"
@@ -33,41 +34,11 @@ using Lines = std::vector<std::string>;
 
 const std::string kSource = VEXMOOR_SOURCE_DIR;
 
-// The scripted console in a process of its own, on a free loopback port.
-class Simulator {
+// The scripted console playing a scenario of tests/data/console/.
+class Simulator : public ConsoleSimulator {
  public:
-  Simulator(const std::string& scenario, const std::string& log) : log_(log) {
-    process_.setProgram("python3");
-    process_.setArguments({QString::fromStdString(kSource + "/tools/console-sim/console_sim.py"),
-                           "--port", "0", "--password", "secret", "--scenario",
-                           QString::fromStdString(kSource + "/tests/data/console/" + scenario),
-                           "--log", QString::fromStdString(log)});
-    process_.start();
-    runUntil([&] { return process_.canReadLine(); }, 10000);
-    const std::string first = process_.readLine().trimmed().toStdString();
-    if (first.rfind("listening on ", 0) == 0) port = std::stoi(first.substr(13));
-  }
-  ~Simulator() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-  }
-  // The events the console logged, without their times.
-  Lines events() const {
-    std::ifstream in(log_);
-    Lines lines;
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(line.substr(line.find(' ') + 1));
-    return lines;
-  }
-  int count(const std::string& event) const {
-    const Lines lines = events();
-    return static_cast<int>(std::count(lines.begin(), lines.end(), event));
-  }
-  int port = 0;
-
- private:
-  QProcess process_;
-  std::string log_;
+  Simulator(const std::string& scenario, const std::string& log)
+      : ConsoleSimulator(kSource, kSource + "/tests/data/console/" + scenario, log) {}
 };
 
 // The console link as the command queue sees it, with the time of each send on the program's
