@@ -51,6 +51,9 @@ int openForAppend(const std::string& path, std::string& refusal) {
 std::optional<std::string> AuditLog::append(std::string_view entry) {
   std::string line = TimeStamp ? TimeStamp() : std::string();
   // Escaped, so that an entry stays one line and shows what was sent.
+  if (const std::string subject = Subject ? Subject() : std::string(); !subject.empty()) {
+    line.append(" ").append(escapeControlBytes(subject));
+  }
   line.append(" ").append(escapeControlBytes(entry)).append("\n");
 
   std::string refusal;
