@@ -7,9 +7,7 @@
 namespace app {
 namespace {
 
-enum class Option {
-  help, version, headless, replay, config, stepMs, grids, record, noTimestamps
-};
+enum class Option { help, version, headless, replay, config, stepMs, grids, record, noTimestamps };
 
 struct OptionName {
   std::string_view name;
@@ -17,6 +15,7 @@ struct OptionName {
   bool takesValue;
 };
 
+// clang-format off
 constexpr OptionName kOptions[] = {
     {"-h", Option::help, false},
     {"--help", Option::help, false},
@@ -29,6 +28,7 @@ constexpr OptionName kOptions[] = {
     {"--record", Option::record, true},
     {"--no-timestamps", Option::noTimestamps, false},
 };
+// clang-format on
 
 const OptionName* find(std::string_view name) {
   for (const OptionName& option : kOptions) {
@@ -85,15 +85,9 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
     };
     std::optional<std::string> twice;
     switch (option->option) {
-      case Option::help:
-        arguments.help = true;
-        break;
-      case Option::version:
-        arguments.version = true;
-        break;
-      case Option::headless:
-        headless = true;
-        break;
+      case Option::help: arguments.help = true; break;
+      case Option::version: arguments.version = true; break;
+      case Option::headless: headless = true; break;
       case Option::replay:
         twice = once(replay);
         replay = true;
@@ -111,16 +105,12 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
         arguments.stepMs = *ms;
         break;
       }
-      case Option::grids:
-        arguments.grids = true;
-        break;
+      case Option::grids: arguments.grids = true; break;
       case Option::record:
         twice = once(arguments.recordFile.has_value());
         arguments.recordFile = value;
         break;
-      case Option::noTimestamps:
-        arguments.timestamps = false;
-        break;
+      case Option::noTimestamps: arguments.timestamps = false; break;
     }
     if (twice) return fail(*twice);
   }

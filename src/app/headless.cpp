@@ -111,7 +111,8 @@ int runHeadless(const HeadlessOptions& options) {
   if (const auto error = program.shutDown()) err.print("vexmoor: ", *error);
   letIrcQuitGo(application, program);
   const console::ConsoleDisplay& display = program.pipeline.display;
-  if (display.count() > 0 && !display.lastLine().empty()) out.print("console: ", display.lastLine());
+  if (display.count() > 0 && !display.lastLine().empty())
+    out.print("console: ", display.lastLine());
   return 0;
 }
 

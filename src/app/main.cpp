@@ -31,11 +31,10 @@ int main(int argc, char** argv) {
     case app::FrontEnd::headless:
       return app::runHeadless({arguments.configPath, arguments.recordFile, arguments.timestamps});
     case app::FrontEnd::replay:
-      return app::runReplay({arguments.replayFile, arguments.configPath, arguments.stepMs,
-                             arguments.grids},
-                            stdout, stderr);
-    case app::FrontEnd::window:
-      break;
+      return app::runReplay(
+          {arguments.replayFile, arguments.configPath, arguments.stepMs, arguments.grids}, stdout,
+          stderr);
+    case app::FrontEnd::window: break;
   }
   return ui::runWindowProgram(argc, argv, arguments.configPath);
 }

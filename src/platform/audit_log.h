@@ -24,7 +24,8 @@ class AuditLog {
 
   // Appends "STAMP SUBJECT ENTRY" and a line feed (without a subject "STAMP ENTRY"), control
   // bytes escaped, creating the file when it is missing. A symbolic link or anything but a
-  // regular file at the path is refused, never followed. Returns the words for the step that failed, or nothing.
+  // regular file at the path is refused, never followed. Returns the words for the step that
+  // failed, or nothing.
   std::optional<std::string> append(std::string_view entry);
 
   // The stamp in front of each entry; replaceable in tests.

@@ -98,7 +98,8 @@ TEST(Replay, line_feeds_alone_end_lines_as_the_consoles_cr_lf_does) {
   }
   const std::string expected = readFile(kData + "ctf_match.expected");
   platform::ScratchDirectory scratch(testing::TempDir());
-  for (const auto& [name, stream] : {std::pair{"lf.log", lineFeeds}, std::pair{"mixed.log", mixed}}) {
+  for (const auto& [name, stream] :
+       {std::pair{"lf.log", lineFeeds}, std::pair{"mixed.log", mixed}}) {
     scratch.writeFile(name, stream);
     for (std::size_t chunkBytes : {std::size_t{1}, std::size_t{2}, std::size_t{65536}}) {
       ReplayOptions options = match("ctf_match", "ctf_match", 1000);
@@ -117,11 +118,12 @@ TEST(Replay, every_kind_of_line_end_gives_the_same_lines) {
     const char* name;
     std::string stream;
   } cases[] = {
-      {"cr_lf", "LOG: A (pl 1/cl 1) say: one\r\nLOG: A (pl 1/cl 1) say: two\r\n"},
-      {"lf", "LOG: A (pl 1/cl 1) say: one\nLOG: A (pl 1/cl 1) say: two\n"},
-      {"cr", "LOG: A (pl 1/cl 1) say: one\rLOG: A (pl 1/cl 1) say: two\r"},
-      {"empty_lines_between", "LOG: A (pl 1/cl 1) say: one\n\n\r\n\rLOG: A (pl 1/cl 1) say: two\n"},
-      {"no_end_after_the_last", "LOG: A (pl 1/cl 1) say: one\nLOG: A (pl 1/cl 1) say: two"},
+      {"cr_lf", "LOG: Zed (pl 1/cl 1) say: one\r\nLOG: Zed (pl 1/cl 1) say: two\r\n"},
+      {"lf", "LOG: Zed (pl 1/cl 1) say: one\nLOG: Zed (pl 1/cl 1) say: two\n"},
+      {"cr", "LOG: Zed (pl 1/cl 1) say: one\rLOG: Zed (pl 1/cl 1) say: two\r"},
+      {"empty_lines_between",
+       "LOG: Zed (pl 1/cl 1) say: one\n\n\r\n\rLOG: Zed (pl 1/cl 1) say: two\n"},
+      {"no_end_after_the_last", "LOG: Zed (pl 1/cl 1) say: one\nLOG: Zed (pl 1/cl 1) say: two"},
   };
   platform::ScratchDirectory scratch(testing::TempDir());
   for (const auto& row : cases) {
@@ -134,8 +136,8 @@ TEST(Replay, every_kind_of_line_end_gives_the_same_lines) {
       options.stepMs = 20000;
       options.chunkBytes = chunkBytes;
       EXPECT_EQ(replay(options).out,
-                "post: \x02" "A\x02\x03 says\x02:\x02 one\n"
-                "post: \x02" "A\x02\x03 says\x02:\x02 two\n")
+                "post: \x02Zed\x02\x03 says\x02:\x02 one\n"
+                "post: \x02Zed\x02\x03 says\x02:\x02 two\n")
           << "read " << chunkBytes << " bytes at a time";
     }
   }
