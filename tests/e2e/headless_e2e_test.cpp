@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/scratch_directory.h"
@@ -33,6 +33,21 @@ int closedPort() {
   const int port = server.serverPort();
   server.close();
   return port;
+}
+
+// The length of the local time stamp that begins the line, "2024-05-01T21:04:05+02:00 ", or 0:
+// each 9 of the shape stands for a digit, the + for a sign.
+std::size_t stampLength(const std::string& line) {
+  const std::string_view shape = "9999-99-99T99:99:99+99:99 ";
+  if (line.size() < shape.size()) return 0;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = line[i];
+    const bool fits = shape[i] == '9'   ? c >= '0' && c <= '9'
+                      : shape[i] == '+' ? c == '+' || c == '-'
+                                        : c == shape[i];
+    if (!fits) return 0;
+  }
+  return shape.size();
 }
 
 Lines linesOf(const std::string& text) {
@@ -105,7 +120,6 @@ TEST(HeadlessOutput, lines_carry_the_local_time_unless_turned_off_or_the_journal
       {"journal_is_stdout", {}, "stdout", false},
       {"journal_is_another_stream", {}, "elsewhere", true},
   };
-  const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d ");
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     // The program's stdout is this file, emptied in place: its inode is known before the start.
@@ -121,9 +135,9 @@ TEST(HeadlessOutput, lines_carry_the_local_time_unless_turned_off_or_the_journal
     const Lines lines = linesOf(program.output());
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-      std::smatch found;
-      EXPECT_EQ(std::regex_search(line, found, stamp), row.stamped) << line;
-      const std::string text = row.stamped ? found.suffix().str() : line;
+      const std::size_t stamp = stampLength(line);
+      EXPECT_EQ(stamp > 0, row.stamped) << line;
+      const std::string text = line.substr(stamp);
       EXPECT_TRUE(text.starts_with("console: ") || text.starts_with("irc: ")) << line;
     }
     const std::string irc = "irc: *** Connecting to 127.0.0.1 port " + std::to_string(ircPort);
