@@ -9,12 +9,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <variant>
 
+#include "app/console_recording.h"
+#include "app/line_output.h"
 #include "app/program.h"
 #include "app/quit_grace.h"
 #include "config/settings_file.h"
 #include "config/settings_path.h"
-#include "platform/escaped_text.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_local_addresses.h"
 #include "platform/qt/qt_tcp_link.h"
@@ -32,33 +36,40 @@ void stopOnSignal(int) {
   [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }
 
-// IRC users and the game server choose these bytes: escaped, none reaches the operator's
-// terminal as a control (our own bold and colour codes show as escapes too).
-void print(std::string_view prefix, std::string_view text) {
-  const std::string shown = platform::escapeControlBytes(text);
-  std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
-int runHeadless(const std::optional<std::string>& configPath) {
+int runHeadless(const HeadlessOptions& options) {
+  LineOutput out = LineOutput::forStream(stdout, options.timestamps);
+  LineOutput err = LineOutput::forStream(stderr, options.timestamps);
   // Watched before the settings load, which may be slow: a signal meanwhile waits in the pipe
   // and stops the program, with its save, once the event loop runs.
   if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::fprintf(stderr, "vexmoor: cannot watch for signals: %s\n", std::strerror(errno));
+    err.print("vexmoor: ", std::string("cannot watch for signals: ") + std::strerror(errno));
     return 2;
   }
   std::signal(SIGINT, stopOnSignal);
   std::signal(SIGTERM, stopOnSignal);
+  // The end of the terminal it ran in stops it as cleanly, unless it was started to outlive
+  // the terminal (nohup leaves SIGHUP ignored).
+  struct sigaction hangUp {};
+  if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+    std::signal(SIGHUP, stopOnSignal);
+  }
 
-  const std::string path = configPath.value_or(config::defaultSettingsPath());
+  const std::string path = options.configPath.value_or(config::defaultSettingsPath());
   config::LoadedSettings loaded = config::LoadSettings(path);
   if (loaded.error) {
-    std::fprintf(stderr, "vexmoor: %s\n", loaded.error->c_str());
+    err.print("vexmoor: ", *loaded.error);
     return 2;
+  }
+  std::optional<ConsoleRecording> recording;
+  if (options.recordFile) {
+    auto opened = ConsoleRecording::open(*options.recordFile);
+    if (const std::string* reason = std::get_if<std::string>(&opened)) {
+      err.print("vexmoor: ", "cannot record to " + *options.recordFile + ": " + *reason);
+      return 2;
+    }
+    recording = std::move(std::get<ConsoleRecording>(opened));
   }
 
   int argc = 0;
@@ -71,8 +82,18 @@ int runHeadless(const std::optional<std::string>& configPath) {
   Program program(path, std::move(loaded), clock, telnet, ircTcp, addresses);
   // No window shows the grids; their counts are all that is read.
   program.pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
-  program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
-  program.ircLineAdded = [](const std::string& line) { print("irc: ", line); };
+  program.consoleLineDone = [&out](const std::string& line) { out.print("console: ", line); };
+  program.ircLineAdded = [&out](const std::string& line) { out.print("irc: ", line); };
+  if (recording) {
+    // A recording that fails stops, said once; the program goes on without it.
+    program.pipeline.bytesReceived = [&recording, &err](std::string_view bytes) {
+      if (!recording) return;
+      if (const auto failure = recording->write(bytes)) {
+        err.print("vexmoor: ", "recording to " + recording->path() + " stopped: " + *failure);
+        recording.reset();
+      }
+    };
+  }
 
   QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopNotifier, &QSocketNotifier::activated, &application,
@@ -87,10 +108,11 @@ int runHeadless(const std::optional<std::string>& configPath) {
 
   // The normal shut-down: settings saved, then IRC left. The QUIT is given a moment to reach
   // the server; the console session ends with the program.
-  if (const auto error = program.shutDown()) std::fprintf(stderr, "vexmoor: %s\n", error->c_str());
+  if (const auto error = program.shutDown()) err.print("vexmoor: ", *error);
   letIrcQuitGo(application, program);
   const console::ConsoleDisplay& display = program.pipeline.display;
-  if (display.count() > 0 && !display.lastLine().empty()) print("console: ", display.lastLine());
+  if (display.count() > 0 && !display.lastLine().empty())
+    out.print("console: ", display.lastLine());
   return 0;
 }
 

@@ -1,6 +1,6 @@
-// The program without a window: it connects the console session at once and prints each
-// console display line as "console: TEXT" and each IRC window line as "irc: TEXT", until
-// SIGINT or SIGTERM, then runs the normal shut-down.
+// The program without a window: it connects the IRC session and then the console, and prints
+// each console display line as "console: TEXT" and each IRC window line as "irc: TEXT", each
+// stamped with the local time, until SIGINT, SIGTERM or SIGHUP, then runs the normal shut-down.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,14 @@
 
 namespace app {
 
-// The exit code: 0 after a signal, 2 when the settings file cannot be read.
-int runHeadless(const std::optional<std::string>& configPath);
+struct HeadlessOptions {
+  std::optional<std::string> configPath;  // the default settings file when absent
+  std::optional<std::string> recordFile;  // the console stream is written here, for --replay
+  bool timestamps = true;                 // off, or where the journal stamps the lines itself
+};
+
+// The exit code: 0 after a signal, 2 when the settings file cannot be read or the recording
+// cannot be made.
+int runHeadless(const HeadlessOptions& options);
 
 }  // namespace app

@@ -1,11 +1,28 @@
 #include "app/program.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "matchlog/dump_files.h"
 #include "reporting/program_texts.h"
 
 namespace app {
+namespace {
+
+// A service that systemd gives a state folder (STATE_DIRECTORY) keeps its audit log there,
+// apart from the settings in /etc that several instances share; elsewhere the log lies beside
+// the settings file.
+std::string auditLogPathFor(const std::string& settingsPath) {
+  const char* given = std::getenv("STATE_DIRECTORY");
+  const std::string_view state = given ? std::string_view(given) : std::string_view();
+  // The folder of the first when several are given.
+  const std::string_view folder = state.substr(0, state.find(':'));
+  if (folder.empty()) return reporting::auditLogPath(settingsPath);
+  return reporting::auditLogPath(std::string(folder) + "/");
+}
+
+}  // namespace
 
 Program::Program(std::string settingsPath, config::LoadedSettings settings, platform::Clock& clock,
                  platform::Link& consoleLink, platform::Link& ircLink,
@@ -23,7 +40,7 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       setup(stored_.data, addresses),
       ircWindow(client, pipeline.announcer.CurrentChannel),
       ircSession(client, clock, ircWindow, setup, stored_.data, pipeline.announcer.CurrentChannel),
-      audit(reporting::auditLogPath(settingsPath_)),
+      audit(auditLogPathFor(settingsPath_)),
       chat(output, pipeline.announcer, pipeline.commands, pipeline.log, stored_.data, clock, audit),
       favoritesConsole(session, consoleLink),
       favorites(stored_, favoritesConsole),
@@ -66,6 +83,8 @@ void Program::wire(platform::Link& consoleLink) {
   client.OnMessage = [this](irc::TUser* user, irc::TChannel* channel, const std::string& text) {
     chat.ircClientMessage(user, channel, text);
   };
+  // Each audit entry names the game server it went to, as the settings name it then.
+  audit.Subject = [this] { return stored_.data.server + ":" + stored_.data.rconport; };
   const auto toIrcWindow = [this](const std::string& line) { ircWindow.AddLine(line); };
   announcer.ircWindowLine = toIrcWindow;
   chat.ircWindowLine = toIrcWindow;

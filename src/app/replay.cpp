@@ -72,6 +72,22 @@ class ReplayLines final : public console::LineHandler {
   int stepMs_;
 };
 
+// A text editor saves a recording with LF line ends, the console sends CR LF: a LF that no CR
+// stands before ends a line as a CR would, so both read alike. Changed in place, a byte for a
+// byte; afterCr tells whether the chunk before ended with a CR of the stream, and is updated.
+void endBareLineFeeds(char* bytes, std::size_t size, bool& afterCr) {
+  const char* end = bytes + size;
+  const char* lastTurned = nullptr;  // the LF last made a CR: no CR of the stream
+  for (char* at = bytes; (at = static_cast<char*>(std::memchr(at, '\n', end - at))); ++at) {
+    const bool crBefore = at == bytes ? afterCr : at[-1] == '\r' && at - 1 != lastTurned;
+    if (!crBefore) {
+      *at = '\r';
+      lastTurned = at;
+    }
+  }
+  if (size > 0) afterCr = bytes[size - 1] == '\r' && bytes + size - 1 != lastTurned;
+}
+
 void printGrid(LineWriter& out, std::string_view name, const matchlog::PlayerGrid& grid) {
   out.write("grid: ", name);
   for (int row = 0; row < grid.rowCount(); ++row) {
@@ -123,13 +139,17 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
 
   console::LineAssembler& assembler = pipeline.assembler;
   std::string chunk(std::max<std::size_t>(options.chunkBytes, 1), '\0');
+  bool afterCr = false;
   while (const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get())) {
+    endBareLineFeeds(chunk.data(), read, afterCr);
     assembler.TelnetDataAvailable(chunk.data(), read);
   }
   if (std::ferror(stream.get())) {
     std::fprintf(err, "vexmoor: cannot read %s: %s\n", options.file.c_str(), std::strerror(errno));
     return 2;
   }
+  // An editor may save the last line without its line end; it counts all the same.
+  if (!assembler.pendingLine().empty()) assembler.TelnetDataAvailable("\r", 1);
   for (int second = 0; second < 60; ++second) clock.advance(1000);
 
   if (options.grids) {

@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/escaped_text.h"
 #include "platform/private_file.h"
@@ -50,18 +48,12 @@ int openForAppend(const std::string& path, std::string& refusal) {
 
 }  // namespace
 
-std::string localTimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::array<char, 64> text{};
-  return std::string(text.data(),
-                     std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S %z", &local));
-}
-
 std::optional<std::string> AuditLog::append(std::string_view entry) {
   std::string line = TimeStamp ? TimeStamp() : std::string();
   // Escaped, so that an entry stays one line and shows what was sent.
+  if (const std::string subject = Subject ? Subject() : std::string(); !subject.empty()) {
+    line.append(" ").append(escapeControlBytes(subject));
+  }
   line.append(" ").append(escapeControlBytes(entry)).append("\n");
 
   std::string refusal;

@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/local_time.h"
 
-// The local date and time with the offset from UTC: "2024-05-01 21:04:05 +0200".
-std::string localTimeStamp();
+namespace platform {
 
 class AuditLog {
  public:
@@ -23,13 +22,17 @@ class AuditLog {
   const std::string& path() const { return path_; }
   std::string rotatedPath() const { return path_ + ".1"; }
 
-  // Appends "STAMP ENTRY" and a line feed, the entry's control bytes escaped, creating the
-  // file when it is missing. A symbolic link or anything but a regular file at the path is
-  // refused, never followed. Returns the words for the step that failed, or nothing.
+  // Appends "STAMP SUBJECT ENTRY" and a line feed (without a subject "STAMP ENTRY"), control
+  // bytes escaped, creating the file when it is missing. A symbolic link or anything but a
+  // regular file at the path is refused, never followed. Returns the words for the step that
+  // failed, or nothing.
   std::optional<std::string> append(std::string_view entry);
 
   // The stamp in front of each entry; replaceable in tests.
   std::function<std::string()> TimeStamp = localTimeStamp;
+  // What the entries are about, after the stamp: the program names the game server, which
+  // the settings may change during the run. Nothing is written for an empty one.
+  std::function<std::string()> Subject;
 
  private:
   std::string path_;

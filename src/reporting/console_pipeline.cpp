@@ -30,6 +30,7 @@ void ConsolePipeline::connect() {
 
 void ConsolePipeline::connectSession(console::ConsoleSession& session, platform::Link& link) {
   link.dataReceived = [this](std::string_view bytes) {
+    if (bytesReceived) bytesReceived(bytes);
     assembler.TelnetDataAvailable(bytes.data(), bytes.size());
   };
   link.connected = [&session] { session.TelnetConnected(); };

@@ -6,6 +6,9 @@
 // output, another line handler) is given.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "config/app_settings.h"
 #include "console/command_queue.h"
 #include "console/console_display.h"
@@ -39,6 +42,9 @@ class ConsolePipeline {
   // A console session's: the link's bytes to line assembly, its start and end to the session,
   // the prompt, the connected step and the anti-idle answer to the session.
   void connectSession(console::ConsoleSession& session, platform::Link& link);
+
+  // A session's plain bytes as they arrive, before line assembly sees them (a recording).
+  std::function<void(std::string_view bytes)> bytesReceived;
 
   matchlog::MatchLog log;
   console::SessionFlags flags;

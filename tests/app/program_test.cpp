@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -266,6 +269,48 @@ TEST_F(ProgramTest, mission_change_and_admin_actions_reach_the_console) {
     EXPECT_EQ(program().mainWindow.panel(PanelPlayers),
               "0/" + std::string(entry.maxPlayers) + " Players");
     break;
+  }
+}
+
+// A relayed console command is written to the audit log with the game server it went to; a
+// service that systemd gives a state folder keeps the log there, apart from the settings.
+TEST_F(ProgramTest, the_audit_log_names_the_server_and_lies_in_the_state_folder_if_given) {
+  const struct {
+    const char* name;
+    Texts stateFolders;  // none: STATE_DIRECTORY is not set
+    std::string log;
+  } cases[] = {
+      {"beside_the_settings", {}, "vexmoor-audit.log"},
+      {"state_folder", {"state"}, "state/vexmoor-audit.log"},
+      {"first_of_several_state_folders", {"state", "other"}, "state/vexmoor-audit.log"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string folders;
+    for (const std::string& folder : row.stateFolders) {
+      folders += (folders.empty() ? "" : ":") + scratch.path(folder);
+    }
+    if (folders.empty()) {
+      ::unsetenv("STATE_DIRECTORY");
+    } else {
+      ::setenv("STATE_DIRECTORY", folders.c_str(), 1);
+    }
+    scratch.writeFile("vexmoor.ini",
+                      "[data]\nserver=10.0.0.7\nrconport=28002\nrconpassword=secret\nnick=Vex\n");
+    program_.reset();
+    program().start(false);
+    ::unsetenv("STATE_DIRECTORY");
+    program().ircSession.btnConnectClick();
+    irc.accept();
+    irc.receive(":irc.example.net 001 Vex :Welcome\r\n");
+    program().session.StartButtonClick();
+    console.accept();
+    irc.receive(":Boss!boss@10.1.1.1 PRIVMSG Vex :rcon secret status\r\n");
+    ASSERT_EQ(program().audit.path(), scratch.path(row.log));
+    const std::string entry = scratch.readFile(row.log);
+    EXPECT_NE(entry.find(" 10.0.0.7:28002 <Boss> boss@10.1.1.1: status \n"), std::string::npos)
+        << entry;
+    ::unlink(program().audit.path().c_str());
   }
 }
 

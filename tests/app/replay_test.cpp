@@ -80,6 +80,69 @@ const MatchCase kMatches[] = {{"ctf_match", "ctf_match", 1000},
 INSTANTIATE_TEST_SUITE_P(Table, RecordedMatch, testing::ValuesIn(kMatches),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A recording saved from a text editor: LF line ends, or a mix, read as the console's CR LF.
+TEST(Replay, line_feeds_alone_end_lines_as_the_consoles_cr_lf_does) {
+  const std::string recorded = readFile(kData + "ctf_match.log");
+  ASSERT_NE(recorded.find("\r\n"), std::string::npos);
+  std::string lineFeeds;
+  std::string mixed;
+  for (std::size_t at = 0, line = 0; at < recorded.size(); ++at) {
+    if (recorded.compare(at, 2, "\r\n") == 0) {
+      lineFeeds += '\n';
+      mixed += ++line % 2 ? "\n" : "\r\n";
+      ++at;
+    } else {
+      lineFeeds += recorded[at];
+      mixed += recorded[at];
+    }
+  }
+  const std::string expected = readFile(kData + "ctf_match.expected");
+  platform::ScratchDirectory scratch(testing::TempDir());
+  for (const auto& [name, stream] :
+       {std::pair{"lf.log", lineFeeds}, std::pair{"mixed.log", mixed}}) {
+    scratch.writeFile(name, stream);
+    for (std::size_t chunkBytes : {std::size_t{1}, std::size_t{2}, std::size_t{65536}}) {
+      ReplayOptions options = match("ctf_match", "ctf_match", 1000);
+      options.file = scratch.path(name);
+      options.chunkBytes = chunkBytes;
+      const Result result = replay(options);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.out, expected) << name << ", read " << chunkBytes << " bytes at a time";
+    }
+  }
+}
+
+// Lines as the line handler sees them, for the line ends a file may hold.
+TEST(Replay, every_kind_of_line_end_gives_the_same_lines) {
+  const struct {
+    const char* name;
+    std::string stream;
+  } cases[] = {
+      {"cr_lf", "LOG: Zed (pl 1/cl 1) say: one\r\nLOG: Zed (pl 1/cl 1) say: two\r\n"},
+      {"lf", "LOG: Zed (pl 1/cl 1) say: one\nLOG: Zed (pl 1/cl 1) say: two\n"},
+      {"cr", "LOG: Zed (pl 1/cl 1) say: one\rLOG: Zed (pl 1/cl 1) say: two\r"},
+      {"empty_lines_between",
+       "LOG: Zed (pl 1/cl 1) say: one\n\n\r\n\rLOG: Zed (pl 1/cl 1) say: two\n"},
+      {"no_end_after_the_last", "LOG: Zed (pl 1/cl 1) say: one\nLOG: Zed (pl 1/cl 1) say: two"},
+  };
+  platform::ScratchDirectory scratch(testing::TempDir());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    scratch.writeFile("chat.log", row.stream);
+    for (std::size_t chunkBytes : {std::size_t{1}, std::size_t{65536}}) {
+      ReplayOptions options;
+      options.file = scratch.path("chat.log");
+      options.configPath = scratch.path("none.ini");
+      options.stepMs = 20000;
+      options.chunkBytes = chunkBytes;
+      EXPECT_EQ(replay(options).out,
+                "post: \x02Zed\x02\x03 says\x02:\x02 one\n"
+                "post: \x02Zed\x02\x03 says\x02:\x02 two\n")
+          << "read " << chunkBytes << " bytes at a time";
+    }
+  }
+}
+
 TEST(Replay, a_missing_stream_is_one_line_and_exit_2) {
   ReplayOptions options = match("ctf_match", "ctf_match", 1000);
   options.file = kData + "no-such-match.log";
@@ -154,7 +217,7 @@ TEST(Replay, hostile_streams_give_one_line_per_post_and_no_crash) {
   EXPECT_NE(result.out.find("post: \x02\x03"
                             "0,04P3001\x02\x03 says\x02:\x02 before\n"),
             std::string::npos);
-  EXPECT_NE(result.out.find("says\x02:\x02 one two\n"), std::string::npos);
+  EXPECT_NE(result.out.find("says\x02:\x02 one\n"), std::string::npos);  // a LF ends a line
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(HeadlessProgram, a_busy_match_reaches_the_channel_whole_and_in_order) {
         "log LOG: Nova (pl 2/cl 2002) killed by Razor (pl 1/cl 2001) using disc\nwait 250\n";
   }
   scratch.writeFile("busy.txt", scenario);
-  Simulator simulator(scratch.path("busy.txt"), scratch.path("console.log"));
+  ConsoleSimulator simulator(VEXMOOR_SOURCE_DIR, scratch.path("busy.txt"),
+                             scratch.path("console.log"));
   ASSERT_GT(simulator.port, 0);
   scratch.writeFile("vexmoor.ini",
                     "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +16,6 @@
 
 #include "console/console_session.h"
 #include "console/tagged_queries.h"
-#include "irc/outgoing.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_tcp_link.h"
 #include "platform/telnet_stream.h"
@@ -35,6 +33,13 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kSource = VEXMOOR_SOURCE_DIR;
+
+// The scripted console playing a scenario of tests/data/console/.
+class Simulator : public ConsoleSimulator {
+ public:
+  Simulator(const std::string& scenario, const std::string& log)
+      : ConsoleSimulator(kSource, kSource + "/tests/data/console/" + scenario, log) {}
+};
 
 // The console link as the command queue sees it, with the time of each send on the program's
 // clock: the pace is checked where it is made, not after a busy machine's loopback.
@@ -254,8 +259,8 @@ TEST(HeadlessProgram, announces_answers_recovers_and_shuts_down_on_sigterm) {
   })) << testing::PrintToString(simulator.events());
   EXPECT_EQ(simulator.count(ircText("recv say watcher (IRC){B}:{B} not this one")), 0);
 
-  // The console drops the connection; the program says so and comes back. Joined with what
-  // waited in the flood guard, both may reach the channel in one line.
+  // The console drops the connection; the program says so and comes back.
+  // Joined with what waited in the flood guard, both may reach the channel in one line.
   const auto dropped = said("Disconnected from Tribes 2 Server");
   ASSERT_TRUE(dropped) << watcher.transcript();
   if (dropped->find("Connected to Tribes 2 Server", dropped->find("Disconnected")) ==

@@ -125,6 +125,22 @@ TEST_F(Audit, control_bytes_of_an_entry_are_escaped_so_it_stays_one_line) {
             "T say \\x02hi\\x02\\x0d\\x0aT forged\\x1b[2J\\x00end\n");
 }
 
+// Several programs may write to one log; each line says which game server it is about, as the
+// settings name it at the time of the entry.
+TEST_F(Audit, the_subject_follows_the_stamp_as_it_is_at_each_entry) {
+  std::string server = "127.0.0.1:28000";
+  log.Subject = [&server] { return server; };
+  ASSERT_EQ(log.append("<Vex> a@b: say hi"), std::nullopt);
+  server = "game.example.org:28001\n";
+  ASSERT_EQ(log.append("second"), std::nullopt);
+  server.clear();
+  ASSERT_EQ(log.append("third"), std::nullopt);
+  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
+            "T 127.0.0.1:28000 <Vex> a@b: say hi\n"
+            "T game.example.org:28001\\x0a second\n"
+            "T third\n");
+}
+
 TEST_F(Audit, a_missing_folder_is_made_as_for_the_settings_file) {
   AuditLog first(dir.path("config/vexmoor/vexmoor-audit.log"));
   first.TimeStamp = [] { return std::string("T"); };

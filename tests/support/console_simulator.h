@@ -1,9 +1,10 @@
-// The scripted console of tools/console-sim in a process of its own, for tests that need a
-// game server. The test target defines VEXMOOR_SOURCE_DIR.
+// The scripted console (tools/console-sim) in a process of its own, on a free loopback port,
+// for the tests that talk to it over real sockets.
 #pragma once
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <fstream>
@@ -12,24 +13,23 @@
 
 #include "event_loop.h"
 
-// The scripted console in a process of its own, on a free loopback port.
-class Simulator {
+class ConsoleSimulator {
  public:
-  // scenario: a file of tests/data/console/, or a path of its own.
-  Simulator(const std::string& scenario, const std::string& log) : log_(log) {
-    const std::string source = VEXMOOR_SOURCE_DIR;
-    const std::string path =
-        scenario.starts_with('/') ? scenario : source + "/tests/data/console/" + scenario;
+  // scenario: a scenario file; log: where the console writes what it received and did.
+  ConsoleSimulator(const std::string& sourceDir, const std::string& scenario,
+                   const std::string& log, const std::string& password = "secret")
+      : log_(log) {
     process_.setProgram("python3");
-    process_.setArguments({QString::fromStdString(source + "/tools/console-sim/console_sim.py"),
-                           "--port", "0", "--password", "secret", "--scenario",
-                           QString::fromStdString(path), "--log", QString::fromStdString(log)});
+    process_.setArguments({QString::fromStdString(sourceDir + "/tools/console-sim/console_sim.py"),
+                           "--port", "0", "--password", QString::fromStdString(password),
+                           "--scenario", QString::fromStdString(scenario), "--log",
+                           QString::fromStdString(log)});
     process_.start();
     runUntil([&] { return process_.canReadLine(); }, 10000);
     const std::string first = process_.readLine().trimmed().toStdString();
     if (first.rfind("listening on ", 0) == 0) port = std::stoi(first.substr(13));
   }
-  ~Simulator() {
+  ~ConsoleSimulator() {
     process_.terminate();
     if (!process_.waitForFinished(5000)) process_.kill();
   }
@@ -45,7 +45,7 @@ class Simulator {
     const std::vector<std::string> lines = events();
     return static_cast<int>(std::count(lines.begin(), lines.end(), event));
   }
-  int port = 0;
+  int port = 0;  // 0 when the console did not start
 
  private:
   QProcess process_;

@@ -95,6 +95,8 @@ class Scenario:
                     continue
                 try:
                     if section == "script":
+                        if scenario.repeats():
+                            raise ScenarioError("repeat must be the last step")
                         # Script text is kept as written (log lines may have blanks).
                         scenario.script.append(parse_step(line.lstrip()))
                     elif section == "server":
@@ -109,7 +111,13 @@ class Scenario:
                         raise ScenarioError("line outside a section")
                 except (ScenarioError, ValueError) as error:
                     raise ScenarioError("%s: %s" % (where, error)) from None
+        if scenario.repeats() and not any(kind == "wait" and argument > 0
+                                          for kind, argument in scenario.script):
+            raise ScenarioError("%s: a script that repeats needs a wait" % path)
         return scenario
+
+    def repeats(self):
+        return bool(self.script) and self.script[-1][0] == "repeat"
 
     def set_value(self, key, value):
         key = key.lower()
@@ -210,7 +218,7 @@ def parse_step(text):
         key, _, value = argument.strip().partition(" ")
         Scenario().set_value(key, value.strip())  # checked now, applied when played
         return ("set", (key, value.strip()))
-    if step in ("close", "after_queries") and not argument.strip():
+    if step in ("close", "after_queries", "repeat") and not argument.strip():
         return (step, None)
     if step == "after_command" and argument.strip():
         return (step, wire(argument.strip()))
@@ -488,7 +496,59 @@ class Session:
                 self.step += 1
                 self.finish("close")
                 return
+            elif kind == "repeat":
+                self.log("repeat")
+                self.step = 0
+                continue
             self.step += 1
+
+
+def transcript(scenario):
+    """The bytes a logged-in client receives from one pass of the script, waits and holds
+    left out: a console stream as vexmoor --replay reads it."""
+    out = bytearray()
+    for kind, argument in scenario.script:
+        if kind == "log":
+            out += (argument + "\r\n").encode("latin-1")
+        elif kind == "raw":
+            out += argument
+        elif kind in ("close", "repeat"):
+            break
+    return bytes(out)
+
+
+def seconds_text(ms):
+    minutes, seconds = divmod(round(ms / 1000), 60)
+    if not minutes:
+        return "%d s" % seconds
+    return "%d min %d s" % (minutes, seconds) if seconds else "%d min" % minutes
+
+
+def schedule(scenario):
+    """When the script's matches start ("LOG: START MATCH") and how long they last (to
+    "LOG: game over"), counted from the end of the start-up queries: one line or two."""
+    at = 0
+    starts, ends = [], []
+    for kind, argument in scenario.script:
+        if kind == "wait":
+            at += argument
+        elif kind == "log" and argument == "LOG: START MATCH":
+            starts.append(at)
+        elif kind == "log" and argument == "LOG: game over":
+            ends.append(at)
+    if not starts:
+        return "no match starts"
+    text = "a match starts %s after the login" % seconds_text(starts[0])
+    if scenario.repeats() and ends:
+        # The pass after this one starts again at the top.
+        following = starts + [at + starts[0]]
+        gaps = [min(start for start in following if start > end) - end for end in ends]
+        text += " and %s after each end" % seconds_text(max(gaps))
+    lengths = [min((end for end in ends if end > start), default=None) for start in starts]
+    lengths = [end - start for start, end in zip(starts, lengths) if end is not None]
+    if lengths:
+        text += "\n(each lasts at most %s)" % seconds_text(max(lengths))
+    return text
 
 
 def player_lines(players):
@@ -529,19 +589,35 @@ def serve(listener, scenario_path, password, log):
 def main(argv=None):
     parser = argparse.ArgumentParser(
         description="Scripted Tribes 2 telnet remote console on 127.0.0.1.")
-    parser.add_argument("--port", type=int, required=True,
+    parser.add_argument("--port", type=int,
                         help="TCP port; 0 picks a free one (printed as 'listening on PORT')")
     parser.add_argument("--password", default="secret", help="console password (default: secret)")
     parser.add_argument("--scenario", help="scenario file (server values, players, script)")
     parser.add_argument("--log", help="file to append received commands and events to")
+    parser.add_argument("--transcript", metavar="FILE",
+                        help="write the script's match log, one pass, to FILE, and exit")
+    parser.add_argument("--schedule", action="store_true",
+                        help="print when the script's matches start, and exit")
     args = parser.parse_args(argv)
+    offline = args.transcript or args.schedule
+    if (args.port is None) == (not offline):
+        parser.error("give --port, or --transcript or --schedule with --scenario")
+    if offline and not args.scenario:
+        parser.error("--transcript and --schedule need --scenario")
 
     try:
         if args.scenario:
-            Scenario.load(args.scenario)  # report format errors before listening
+            scenario = Scenario.load(args.scenario)  # report format errors before listening
+        if args.transcript:
+            with open(args.transcript, "wb") as f:
+                f.write(transcript(scenario))
+        if args.schedule:
+            print(schedule(scenario))
     except (OSError, ScenarioError) as error:
         print("console_sim: %s" % error, file=sys.stderr)
         return 2
+    if offline:
+        return 0
 
     def stop(signum, frame):
         raise Stop()

@@ -370,24 +370,88 @@ class AfterCommandTest(SimulatorTest):
         self.assertEqual(client.read_to_close(), b"say hello there\r\nLOG: heard\r\n")
 
 
+class RepeatTest(SimulatorTest):
+    scenario_text = "[script]\nafter_queries\nlog LOG: round\nwait 20\nrepeat\n"
+
+    def test_the_script_plays_again_from_the_top_on_the_same_connection(self):
+        client = self.connect()
+        client.login()
+        client.ask(ENABLE_ECHO)
+        for _ in range(3):
+            self.assertEqual(client.read_until(b"\r\n"), b"LOG: round\r\n")
+        self.assertIn("repeat", self.log_lines("repeat"))
+
+
+def run_offline(*args):
+    return subprocess.run([sys.executable, SIM] + list(args), capture_output=True,
+                          timeout=TIMEOUT)
+
+
+class OfflineTest(unittest.TestCase):
+    def write(self, text):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "scenario.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        return path, folder.name
+
+    def test_transcript_is_what_a_client_receives_from_one_pass(self):
+        scenario, folder = self.write(SCENARIO.replace("close\n", "repeat\n"))
+        out = os.path.join(folder, "match.log")
+        run = run_offline("--scenario", scenario, "--transcript", out)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), (
+                b"LOG: START MATCH\r\n"
+                b"LOG: Razor (pl 1/cl 2001) killed by Nova Star (pl 2/cl 2002) using disc\r\n"
+                b"\xff\xfd\x01\xff\xfb\x03"
+                b"LOG: game over\r\n"))
+
+    def test_schedule_says_when_the_matches_start(self):
+        looping, _ = self.write(
+            "[script]\nafter_queries\nwait 2000\nlog LOG: START MATCH\nwait 61000\n"
+            "log LOG: game over\nwait 4000\nrepeat\n")
+        once, _ = self.write("[script]\nlog LOG: START MATCH\nwait 30000\nlog LOG: game over\n")
+        none, _ = self.write("[script]\nlog LOG: hello\n")
+        for scenario, text in (
+                (looping, "a match starts 2 s after the login and 6 s after each end\n"
+                          "(each lasts at most 1 min 1 s)\n"),
+                (once, "a match starts 0 s after the login\n(each lasts at most 30 s)\n"),
+                (none, "no match starts\n")):
+            run = run_offline("--scenario", scenario, "--schedule")
+            self.assertEqual((run.returncode, run.stdout.decode()), (0, text))
+
+    def test_offline_modes_need_a_scenario_and_no_port(self):
+        scenario, _ = self.write(SCENARIO)
+        for args in (["--schedule"], ["--port", "0", "--schedule", "--scenario", scenario], []):
+            self.assertEqual(run_offline(*args).returncode, 2, args)
+
+
 class ExampleScenarioTest(unittest.TestCase):
     def test_examples_load(self):
         folder = os.path.join(HERE, "scenarios")
-        for name in ("short_match.txt", "drop_mid_match.txt"):
+        for name in ("short_match.txt", "drop_mid_match.txt", "demo_match.txt"):
             scenario = console_sim.Scenario.load(os.path.join(folder, name))
             self.assertTrue(scenario.players and scenario.types and scenario.script, name)
         drop = console_sim.Scenario.load(os.path.join(folder, "drop_mid_match.txt"))
         self.assertEqual(drop.script[-1], ("close", None))
+        demo = console_sim.Scenario.load(os.path.join(folder, "demo_match.txt"))
+        self.assertTrue(demo.repeats())
 
     def test_bad_scenario_is_refused(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "bad.txt")
-            with open(path, "w") as f:
-                f.write("[script]\nwiat 100\n")
-            run = subprocess.run([sys.executable, SIM, "--port", "0", "--scenario", path],
-                                 capture_output=True, text=True, timeout=TIMEOUT)
-        self.assertEqual(run.returncode, 2)
-        self.assertIn("bad.txt:2", run.stderr)
+        cases = (("[script]\nwiat 100\n", "bad.txt:2: unknown script step"),
+                 ("[script]\nwait 10\nrepeat\nlog LOG: x\n", "bad.txt:4: repeat must be the last"),
+                 ("[script]\nlog LOG: x\nrepeat\n", "bad.txt: a script that repeats needs a wait"))
+        for text, error in cases:
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "bad.txt")
+                with open(path, "w") as f:
+                    f.write(text)
+                run = subprocess.run([sys.executable, SIM, "--port", "0", "--scenario", path],
+                                     capture_output=True, text=True, timeout=TIMEOUT)
+            self.assertEqual(run.returncode, 2)
+            self.assertIn(error, run.stderr)
 
 
 if __name__ == "__main__":
