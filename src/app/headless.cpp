@@ -12,8 +12,8 @@
 
 #include "app/program.h"
 #include "app/quit_grace.h"
+#include "app/settings_start.h"
 #include "config/settings_file.h"
-#include "config/settings_path.h"
 #include "platform/escaped_text.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_local_addresses.h"
@@ -42,6 +42,12 @@ void print(std::string_view prefix, std::string_view text) {
   std::fflush(stdout);
 }
 
+// A line for the operator on stderr; the settings file's own bytes are escaped as above.
+void printError(std::string_view text) {
+  const std::string shown = platform::escapeControlBytes(text);
+  std::fprintf(stderr, "vexmoor: %s\n", shown.c_str());
+}
+
 }  // namespace
 
 int runHeadless(const std::optional<std::string>& configPath) {
@@ -54,12 +60,11 @@ int runHeadless(const std::optional<std::string>& configPath) {
   std::signal(SIGINT, stopOnSignal);
   std::signal(SIGTERM, stopOnSignal);
 
-  const std::string path = configPath.value_or(config::defaultSettingsPath());
-  config::LoadedSettings loaded = config::LoadSettings(path);
-  if (loaded.error) {
-    std::fprintf(stderr, "vexmoor: %s\n", loaded.error->c_str());
-    return 2;
-  }
+  StartSettings settings = openSettings(configPath, config::EditedIn::file);
+  for (const std::string& line : settings.notices) printError(line);
+  for (const std::string& line : settings.errors) printError(line);
+  if (!settings.errors.empty()) return 2;
+  const std::string& path = settings.path;
 
   int argc = 0;
   QCoreApplication application(argc, nullptr);
@@ -68,7 +73,7 @@ int runHeadless(const std::optional<std::string>& configPath) {
   platform::TelnetStream telnet(consoleTcp);
   platform::QtTcpLink ircTcp;
   platform::QtLocalAddresses addresses;
-  Program program(path, std::move(loaded), clock, telnet, ircTcp, addresses);
+  Program program(path, std::move(settings.loaded), clock, telnet, ircTcp, addresses);
   // No window shows the grids; their counts are all that is read.
   program.pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
   program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
@@ -87,7 +92,9 @@ int runHeadless(const std::optional<std::string>& configPath) {
 
   // The normal shut-down: settings saved, then IRC left. The QUIT is given a moment to reach
   // the server; the console session ends with the program.
-  if (const auto error = program.shutDown()) std::fprintf(stderr, "vexmoor: %s\n", error->c_str());
+  const config::SaveReport saved = program.shutDown();
+  for (const std::string& line : saved.bothChanged) printError(line);
+  if (saved.error) printError(*saved.error);
   letIrcQuitGo(application, program);
   const console::ConsoleDisplay& display = program.pipeline.display;
   if (display.count() > 0 && !display.lastLine().empty()) print("console: ", display.lastLine());

@@ -8,7 +8,8 @@
 
 namespace app {
 
-// The exit code: 0 after a signal, 2 when the settings file cannot be read.
+// The exit code: 0 after a signal, 2 when the settings do not let it start (the file named by
+// --config missing or unreadable, a port that is none, another program on the same file).
 int runHeadless(const std::optional<std::string>& configPath);
 
 }  // namespace app
