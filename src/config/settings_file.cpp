@@ -222,6 +222,7 @@ void collectValues(SavedValues& out, const StoredSettings& settings,
   for (const TextKey& text : kTimingKeys) out.text(kData, text.key, data.*text.field);
   out.text(kData, "ircsasluser", data.ircsasluser);
   password("ircsaslpassword");
+  password("channelkey");
   // A list that was never built has no selection of its own: the loaded one stays.
   out.text(kData, "favindex",
            favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);

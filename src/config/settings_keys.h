@@ -69,11 +69,12 @@ struct PasswordKey {
   std::string_view what;
 };
 
-inline constexpr std::array<PasswordKey, 2> kPasswords = {{
+inline constexpr std::array<PasswordKey, 3> kPasswords = {{
     {"rconpassword", &AppSettings::rconpassword, &StoredSettings::unreadableRconpassword,
      "admin password"},
     {"ircsaslpassword", &AppSettings::ircsaslpassword, &StoredSettings::unreadableIrcsaslpassword,
      "IRC account password"},
+    {"channelkey", &AppSettings::channelkey, &StoredSettings::unreadableChannelkey, "channel key"},
 }};
 
 struct FlagKey {

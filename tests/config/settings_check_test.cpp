@@ -111,6 +111,7 @@ TEST(SettingsCheckPorts, only_the_two_connection_ports_stop_the_headless_mode) {
 // gives no warning.
 TEST_F(SettingsFile, a_file_the_program_saved_gives_no_warning) {
   StoredSettings settings;
+  settings.data.channelkey = "key";
   settings.favorites = {{"Club", "10.0.0.1", "28000", "secret", ""}};
   save(settings);
   dir.writeFile("vexmoor.ini", saved() + "[gridnoteam]\ncolwidth_name=90\ncolwidth_pid=80\n");

@@ -76,6 +76,7 @@ StoredSettings everyValueChanged() {
   d.favindex = "1";
   d.ircsasluser = "announcer";
   d.ircsaslpassword = "sasl secret";
+  d.channelkey = "club key";
   for (bool* flag :
        {&d.autoresolve,  &d.ircreconnect,  &d.t2reconnect, &d.autojoin,     &d.enemykills,
         &d.teamkills,    &d.selfkills,     &d.envkills,    &d.teamchanges,  &d.generator,
@@ -109,6 +110,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   const AppSettings& got = loaded.settings.data;
   EXPECT_EQ(got.rconpassword, original.data.rconpassword);
   EXPECT_EQ(got.ircsaslpassword, original.data.ircsaslpassword);
+  EXPECT_EQ(got.channelkey, original.data.channelkey);
   EXPECT_TRUE(
       platform::SecretBox::isProtected(*IniFile::parse(saved()).value("data", "ircsaslpassword")));
   EXPECT_EQ(got.rconcmd, original.data.rconcmd);
@@ -129,6 +131,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   for (IniFile* file : {&a, &b}) {
     file->writeText("data", "rconpassword", "-");
     file->writeText("data", "ircsaslpassword", "-");
+    file->writeText("data", "channelkey", "-");
     file->writeText("favorite 1", "rcon", "-");
     file->writeText("favorite 3", "rcon", "-");
     file->writeText("win_setup", "height", "-");

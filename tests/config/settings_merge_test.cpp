@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsMerge, testing::ValuesIn(kMergeCases),
 // A password the program did not change and that nobody edited is protected afresh: a plain
 // one from an older file no longer stays in the clear.
 TEST_F(SettingsFile, an_unchanged_plain_password_is_saved_protected) {
-  LoadedSettings loaded = loadText("[data]\nrconpassword=old plain\n");
+  LoadedSettings loaded = loadText("[data]\nrconpassword=old plain\nchannelkey=club key\n");
   save(loaded.settings, {}, &loaded.atLoad);
   EXPECT_EQ(saved().find("plain"), std::string::npos);
-  EXPECT_TRUE(platform::SecretBox::isProtected(*stored("data", "rconpassword")));
+  EXPECT_TRUE(platform::SecretBox::isProtected(*stored("data", "channelkey")));
   EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, "old plain");
 }
 

@@ -146,6 +146,7 @@ TEST_F(SettingsFile, an_undecryptable_password_is_named_where_it_is_entered_agai
   StoredSettings settings;
   settings.data.rconpassword = "hunter2";
   settings.data.ircsaslpassword = "account";
+  settings.data.channelkey = "club key";
   settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""}};
   save(settings);
   ASSERT_EQ(std::remove(keyPath.c_str()), 0);
@@ -155,6 +156,7 @@ TEST_F(SettingsFile, an_undecryptable_password_is_named_where_it_is_entered_agai
             (std::vector<std::string>{
                 kUndecryptableAdmin,
                 "stored IRC account password" + undecryptable + "enter it again in Setup",
+                "stored channel key" + undecryptable + "enter it again in Setup",
                 "stored admin password of favourite 1 (Club)" + undecryptable +
                     "enter it again with Edit in Favorites"}));
   const LoadedSettings headless = LoadSettings(path, EditedIn::file);
@@ -164,9 +166,19 @@ TEST_F(SettingsFile, an_undecryptable_password_is_named_where_it_is_entered_agai
           "stored admin password" + undecryptable + "enter it again as rconpassword= in " + path,
           "stored IRC account password" + undecryptable + "enter it again as ircsaslpassword= in " +
               path,
+          "stored channel key" + undecryptable + "enter it again as channelkey= in " + path,
           "stored admin password of favourite 1 (Club)" + undecryptable +
               "enter it again as rcon= under [favorite 1] in " + path}));
   EXPECT_EQ(headless.editedIn, EditedIn::file);
+}
+
+TEST_F(SettingsFile, the_channel_key_is_stored_protected) {
+  StoredSettings settings;
+  settings.data.channelkey = "club key";
+  save(settings);
+  EXPECT_EQ(saved().find("club key"), std::string::npos);
+  EXPECT_TRUE(stored("data", "channelkey")->starts_with("{vexmoor-secretbox}"));
+  EXPECT_EQ(LoadSettings(path).settings.data.channelkey, "club key");
 }
 
 struct UnusableKeyCase {
