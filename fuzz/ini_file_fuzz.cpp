@@ -1,10 +1,11 @@
 // The INI reader and writer on any text, as a hand-edited settings file may hold. A text reads
-// back as itself; every value read can be written and reads back the same, in the file it came
-// from and in a new one; and a text the writer produced is left as it is when the same values
-// are written into it again.
+// back as itself, and its lines are described as they are read; every value read can be
+// written and reads back the same, in the file it came from and in a new one; and a text the
+// writer produced is left as it is when the same values are written into it again.
 //
 //   build-fuzz/fuzz/ini_file_fuzz -max_len=4096 build-fuzz/corpus/ini_file_fuzz fuzz/corpus/ini
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/settings_check.h"
 #include "fuzz_check.h"
 #include "platform/ini_file.h"
 
@@ -93,6 +95,23 @@ void checkValuesRead(const IniFile& file, const std::vector<StoredValue>& values
   }
 }
 
+// The description of the lines, which the start-up check of the settings reads, says what the
+// reader reads: one entry per line, and the first key line of each name in a section is the one
+// value() gives.
+void checkLinesDescribed(const IniFile& file, std::string_view text) {
+  const std::vector<IniFile::Line> lines = file.describeLines();
+  std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++breaks;
+  FUZZ_CHECK(lines.size() == breaks);
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const IniFile::Line& line : lines) {
+    if (line.kind != IniFile::Line::Kind::key || !line.inSection) continue;
+    if (!seen.emplace(folded(line.section), folded(line.key)).second) continue;
+    FUZZ_CHECK(file.value(line.section, line.key) == line.value);
+    FUZZ_CHECK(file.lineNumber(line.section, line.key) == line.number);
+  }
+}
+
 void writeAll(IniFile& file, const std::vector<StoredValue>& values) {
   for (const StoredValue& stored : values) file.writeText(stored.section, stored.key, stored.value);
 }
@@ -103,6 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   IniFile original = IniFile::parse(text);
   FUZZ_CHECK(original.text() == text);
+  checkLinesDescribed(original, text);
+  // The start-up check of a settings file says each thing in one line.
+  for (const config::FileWarning& warning : config::checkSettingsFile(original, "f.ini")) {
+    FUZZ_CHECK(warning.text.find('\n') == std::string::npos);
+  }
   const std::vector<StoredValue> values = storedValues(original, text);
 
   // Written into a file of their own, the values read back as they were read.

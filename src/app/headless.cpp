@@ -17,8 +17,8 @@
 #include "app/line_output.h"
 #include "app/program.h"
 #include "app/quit_grace.h"
+#include "app/settings_start.h"
 #include "config/settings_file.h"
-#include "config/settings_path.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_local_addresses.h"
 #include "platform/qt/qt_tcp_link.h"
@@ -56,12 +56,11 @@ int runHeadless(const HeadlessOptions& options) {
     std::signal(SIGHUP, stopOnSignal);
   }
 
-  const std::string path = options.configPath.value_or(config::defaultSettingsPath());
-  config::LoadedSettings loaded = config::LoadSettings(path);
-  if (loaded.error) {
-    err.print("vexmoor: ", *loaded.error);
-    return 2;
-  }
+  StartSettings settings = openSettings(options.configPath, config::EditedIn::file);
+  for (const std::string& line : settings.notices) err.print("vexmoor: ", line);
+  for (const std::string& line : settings.errors) err.print("vexmoor: ", line);
+  if (!settings.errors.empty()) return 2;
+  const std::string& path = settings.path;
   std::optional<ConsoleRecording> recording;
   if (options.recordFile) {
     auto opened = ConsoleRecording::open(*options.recordFile);
@@ -79,7 +78,7 @@ int runHeadless(const HeadlessOptions& options) {
   platform::TelnetStream telnet(consoleTcp);
   platform::QtTcpLink ircTcp;
   platform::QtLocalAddresses addresses;
-  Program program(path, std::move(loaded), clock, telnet, ircTcp, addresses);
+  Program program(path, std::move(settings.loaded), clock, telnet, ircTcp, addresses);
   // No window shows the grids; their counts are all that is read.
   program.pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
   program.consoleLineDone = [&out](const std::string& line) { out.print("console: ", line); };
@@ -108,7 +107,9 @@ int runHeadless(const HeadlessOptions& options) {
 
   // The normal shut-down: settings saved, then IRC left. The QUIT is given a moment to reach
   // the server; the console session ends with the program.
-  if (const auto error = program.shutDown()) err.print("vexmoor: ", *error);
+  const config::SaveReport saved = program.shutDown();
+  for (const std::string& line : saved.bothChanged) err.print("vexmoor: ", line);
+  if (saved.error) err.print("vexmoor: ", *saved.error);
   letIrcQuitGo(application, program);
   const console::ConsoleDisplay& display = program.pipeline.display;
   if (display.count() > 0 && !display.lastLine().empty())

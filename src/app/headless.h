@@ -14,8 +14,9 @@ struct HeadlessOptions {
   bool timestamps = true;                 // off, or where the journal stamps the lines itself
 };
 
-// The exit code: 0 after a signal, 2 when the settings file cannot be read or the recording
-// cannot be made.
+// The exit code: 0 after a signal, 2 when the settings do not let it start (the file named by
+// --config missing or unreadable, a port that is none, another program on the same file) or
+// the recording cannot be made.
 int runHeadless(const HeadlessOptions& options);
 
 }  // namespace app

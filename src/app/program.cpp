@@ -31,7 +31,7 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       settingsPath_(std::move(settingsPath)),
       stored_(std::move(settings.settings)),
       loadNotices_(std::move(settings.notices)),
-      keyAtLoad_(std::move(settings.key)),
+      atLoad_(std::move(settings.atLoad)),
       client(ircLink, clock),
       pipeline(clock, consoleLink, output, stored_.data),
       session(consoleLink, clock, pipeline.flags, pipeline.display, pipeline.assembler,
@@ -48,6 +48,9 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       playerAdmin(pipeline.commands, pipeline.log.players, clock_),
       serverSettings(pipeline.commands, pipeline.log.server) {
   commandBox.text = stored_.data.rconcmd;
+  if (settings.editedIn == config::EditedIn::file) {
+    pipeline.dispatcher.setPasswordRefusedText(console::passwordRefusedInFile(settingsPath_));
+  }
   wire(consoleLink);
 }
 
@@ -223,12 +226,12 @@ void Program::setParseCheck(const std::string& text) {
   pipeline.log.classifier.ParseCheckString = text;
 }
 
-std::optional<std::string> Program::shutDown() {
+config::SaveReport Program::shutDown() {
   stored_.data.rconcmd = commandBox.text;
-  const std::optional<std::string> error =
-      config::SaveSettings(settingsPath_, stored_, favorites.listState(), keyAtLoad_);
+  config::SaveReport report =
+      config::SaveSettings(settingsPath_, stored_, favorites.listState(), &atLoad_);
   if (ircSession.controls().btnQuit) ircSession.btnQuitClick();
-  return error;
+  return report;
 }
 
 }  // namespace app

@@ -25,7 +25,6 @@
 #include "platform/clock.h"
 #include "platform/link.h"
 #include "platform/local_addresses.h"
-#include "platform/secret_box.h"
 #include "reporting/chat_commands.h"
 #include "reporting/client_output.h"
 #include "reporting/console_pipeline.h"
@@ -40,10 +39,12 @@ class Program {
   std::string settingsPath_;
   config::StoredSettings stored_;
   std::vector<std::string> loadNotices_;
-  std::optional<platform::SecretBox> keyAtLoad_;
+  // What the save merges the run's changes against.
+  config::SettingsAtLoad atLoad_;
 
  public:
-  // settings: as loaded from settingsPath. consoleLink carries the telnet console.
+  // settings: as loaded from settingsPath; its notices are shown on the console display at
+  // start. consoleLink carries the telnet console.
   Program(std::string settingsPath, config::LoadedSettings settings, platform::Clock& clock,
           platform::Link& consoleLink, platform::Link& ircLink,
           platform::LocalAddresses& addresses);
@@ -57,9 +58,10 @@ class Program {
   // The start-up after the windows exist; connects the sessions the settings ask for, or both.
   // The console follows once IRC has joined its channel or given up, or after kConsoleWaitMs.
   void start(bool connectBoth);
-  // Saves the settings, then leaves IRC if a session is up or being set up. A failed save is
-  // returned; the IRC quit runs all the same.
-  std::optional<std::string> shutDown();
+  // Saves the settings, then leaves IRC if a session is up or being set up. What the save has
+  // to say (a failure, a key changed both in the file and here) is returned for the front end
+  // to show; the IRC quit runs all the same.
+  config::SaveReport shutDown();
 
   const std::string& settingsPath() const { return settingsPath_; }
   config::StoredSettings& settings() { return stored_; }

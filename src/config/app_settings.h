@@ -12,6 +12,8 @@ struct AppSettings {
   std::string nick = "BotNick";
   std::string altnick = "Alt|Nick";
   std::string channel = "#tfcmatch";
+  // The key of a channel that asks for one (mode +k), sent with every join.
+  std::string channelkey;  // plain in memory; protected in the file
   std::string server = "127.0.0.1";
   std::string rconport = "28000";
   std::string rconpassword;  // plain in memory; protected in the file

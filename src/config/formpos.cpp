@@ -10,20 +10,27 @@ std::string composeWindowPlacement(const WindowPlacement& window) {
          std::to_string(static_cast<int>(window.state));
 }
 
-void applyWindowPlacement(std::string_view value, WindowPlacement& window) {
+std::optional<WindowPlacement> parseWindowPlacement(std::string_view value) {
   int pieces[5];
   bool piecesLeft = true;
   for (int& piece : pieces) {
-    if (!piecesLeft) return;
+    if (!piecesLeft) return std::nullopt;
     const std::size_t comma = value.find(',');
     const auto number = platform::parseWholeNumber(value.substr(0, comma));
-    if (!number) return;
+    if (!number) return std::nullopt;
     piece = *number;
     piecesLeft = comma != std::string_view::npos;
     if (piecesLeft) value.remove_prefix(comma + 1);
   }
-  if (pieces[4] < 0 || pieces[4] > 2) return;
-  window = {pieces[0], pieces[1], pieces[2], pieces[3], static_cast<WindowState>(pieces[4])};
+  if (pieces[4] < 0 || pieces[4] > 2) return std::nullopt;
+  return WindowPlacement{pieces[0], pieces[1], pieces[2], pieces[3],
+                         static_cast<WindowState>(pieces[4])};
+}
+
+void applyWindowPlacement(std::string_view value, WindowPlacement& window) {
+  if (const std::optional<WindowPlacement> placement = parseWindowPlacement(value)) {
+    window = *placement;
+  }
 }
 
 void LoadWindowPlacement(const platform::IniFile& file, std::string_view section,

@@ -3,6 +3,7 @@
 // normal state; the view takes them from, and gives them to, its window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,12 @@ struct WindowPlacement {
 
 // Decimal pieces joined by ", ": "212, 125, 612, 812, 0".
 std::string composeWindowPlacement(const WindowPlacement& window);
-// Cuts the value at every comma into left, top, height, width and state, and takes them all
-// or none: fewer than five pieces, one that is not a whole number, or a state outside 0..2
-// leaves the window as it is, since half a placement would put the window somewhere nobody
-// chose. Pieces past the fifth are ignored.
+// Cuts the value at every comma into left, top, height, width and state, all or nothing:
+// fewer than five pieces, one that is not a whole number, or a state outside 0..2 is no
+// placement. Pieces past the fifth are ignored.
+std::optional<WindowPlacement> parseWindowPlacement(std::string_view value);
+// The parsed placement, or none: half a placement would put the window somewhere nobody chose,
+// so a value that is none leaves the window as it is.
 void applyWindowPlacement(std::string_view value, WindowPlacement& window);
 
 // The window's current placement is the default, so a missing key changes nothing.

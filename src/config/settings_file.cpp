@@ -1,9 +1,11 @@
 #include "config/settings_file.h"
 
 #include <algorithm>
-#include <array>
+#include <map>
 #include <string_view>
+#include <utility>
 
+#include "config/settings_keys.h"
 #include "config/settings_path.h"
 #include "platform/ini_file.h"
 #include "platform/private_file.h"
@@ -15,101 +17,7 @@ namespace {
 
 using platform::IniFile;
 using platform::SecretBox;
-
-constexpr std::string_view kData = "data";
-constexpr std::string_view kPlacementSection = "Windows";
-constexpr std::string_view kPlacementKey = "MainForm";
-constexpr int kMaxFavorites = 100;
-
-constexpr std::array<std::string_view, 20> kTeamColumnSuffixes = {
-    "name", "tot", "off", "def", "c",  "k",  "tu", "d",  "tk",  "sk",
-    "ea",   "ck",  "fr",  "fd",  "gd", "gr", "gk", "ip", "cid", "pid"};
-constexpr std::array<std::string_view, 4> kNoTeamColumnSuffixes = {"name", "ip", "cid", "pid"};
-
-struct TextKey {
-  std::string_view key;
-  std::string AppSettings::*field;
-};
-
-// The [data] texts before and after the admin password, in the order of loading.
-constexpr std::array<TextKey, 7> kConnectionKeys = {{
-    {"ircserver", &AppSettings::ircserver},
-    {"ircserverport", &AppSettings::ircserverport},
-    {"nick", &AppSettings::nick},
-    {"altnick", &AppSettings::altnick},
-    {"channel", &AppSettings::channel},
-    {"server", &AppSettings::server},
-    {"rconport", &AppSettings::rconport},
-}};
-constexpr std::array<TextKey, 7> kTimingKeys = {{
-    {"reconnectdelay", &AppSettings::reconnectdelay},
-    {"t2reconnectdelay", &AppSettings::t2reconnectdelay},
-    {"autojoindelay", &AppSettings::autojoindelay},
-    {"minchars", &AppSettings::minchars},
-    {"minutes", &AppSettings::minutes},
-    {"floodburst", &AppSettings::floodburst},
-    {"floodinterval", &AppSettings::floodinterval},
-}};
-
-struct FlagKey {
-  std::string_view key;
-  bool AppSettings::*field;
-};
-
-constexpr std::array<FlagKey, 21> kFlags = {{
-    {"autoresolve", &AppSettings::autoresolve},
-    {"ircreconnect", &AppSettings::ircreconnect},
-    {"t2reconnect", &AppSettings::t2reconnect},
-    {"autojoin", &AppSettings::autojoin},
-    {"enemykills", &AppSettings::enemykills},
-    {"teamkills", &AppSettings::teamkills},
-    {"selfkills", &AppSettings::selfkills},
-    {"envkills", &AppSettings::envkills},
-    {"teamchanges", &AppSettings::teamchanges},
-    {"generator", &AppSettings::generator},
-    {"flagmessages", &AppSettings::flagmessages},
-    {"publicchatter", &AppSettings::publicchatter},
-    {"teamchatter", &AppSettings::teamchatter},
-    {"wavchatter", &AppSettings::wavchatter},
-    {"sounds", &AppSettings::sounds},
-    {"joinsdisc", &AppSettings::joinsdisc},
-    {"settopic", &AppSettings::settopic},
-    {"ircssl", &AppSettings::ircssl},
-    {"ircsslverify", &AppSettings::ircsslverify},
-    {"ircautoconnect", &AppSettings::ircautoconnect},
-    {"t2autoconnect", &AppSettings::t2autoconnect},
-}};
-
-struct WindowSection {
-  std::string_view section;
-  WindowGeometry StoredSettings::*field;
-};
-
-constexpr std::array<WindowSection, 4> kWindows = {{
-    {"win_irc", &StoredSettings::winIrc},
-    {"win_tfc", &StoredSettings::winTfc},
-    {"win_grid", &StoredSettings::winGrid},
-    {"win_setup", &StoredSettings::winSetup},
-}};
-
-constexpr std::string_view kFavoritePrefix = "favorite ";
-
-std::string favoriteSection(int n) {
-  return std::string(kFavoritePrefix) + std::to_string(n);
-}
-
-// N of a section named as favoriteSection(N) names it (letter case aside), else nothing.
-std::optional<int> favoriteNumber(std::string_view section) {
-  if (section.size() <= kFavoritePrefix.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kFavoritePrefix.size(); ++i) {
-    const char c = section[i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kFavoritePrefix[i]) return std::nullopt;
-  }
-  const std::string_view digits = section.substr(kFavoritePrefix.size());
-  const std::optional<int> n = platform::parseWholeNumber(digits);
-  if (!n || std::to_string(*n) != digits) return std::nullopt;
-  return n;
-}
+using namespace keys;
 
 const char* flagText(bool set) {
   return set ? "true" : "false";
@@ -155,9 +63,19 @@ bool isUnusable(const platform::KeyFileRead& key) {
 
 constexpr std::string_view kUndecryptable = "cannot be decrypted (key file missing or changed)";
 
+// Where to enter a password again: in the window program's own place for it, or under its
+// key in the settings file.
+std::string enterAgain(EditedIn editedIn, std::string_view windowPlace, std::string_view key,
+                       std::string_view section, const std::string& path) {
+  if (editedIn == EditedIn::setup) return "enter it again " + std::string(windowPlace);
+  std::string where = "enter it again as " + std::string(key) + "=";
+  if (section != kData) where += " under [" + std::string(section) + "]";
+  return where + " in " + path;
+}
+
 // keyUnusable: the key file's own notice stands for those of the passwords it cannot open.
 void readSettings(const IniFile& file, const PasswordReader& passwords, bool keyUnusable,
-                  LoadedSettings& loaded) {
+                  const std::string& path, LoadedSettings& loaded) {
   StoredSettings& settings = loaded.settings;
   AppSettings& data = settings.data;
 
@@ -166,27 +84,20 @@ void readSettings(const IniFile& file, const PasswordReader& passwords, bool key
   for (const TextKey& text : kConnectionKeys) {
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
-  // A [data] password, or the notice that it could not be opened.
-  const auto readPassword = [&](std::string_view key, std::string& plain, std::string& unreadable,
-                                std::string_view what, std::string_view where) {
-    PasswordReader::Password password = passwords.read(file, kData, key);
-    plain = std::move(password.plain);
-    unreadable = std::move(password.unreadable);
-    if (unreadable.empty() || keyUnusable) return;
-    loaded.notices.push_back("stored " + std::string(what) + " " + std::string(kUndecryptable) +
-                             "; enter it again " + std::string(where));
-  };
-  readPassword("rconpassword", data.rconpassword, settings.unreadableRconpassword, "admin password",
-               "in Setup");
+  for (const PasswordKey& key : kPasswords) {
+    PasswordReader::Password password = passwords.read(file, kData, key.key);
+    data.*key.plain = std::move(password.plain);
+    settings.*key.unreadable = std::move(password.unreadable);
+    if ((settings.*key.unreadable).empty() || keyUnusable) continue;
+    loaded.notices.push_back("stored " + std::string(key.what) + " " + std::string(kUndecryptable) +
+                             "; " + enterAgain(loaded.editedIn, "in Setup", key.key, kData, path));
+  }
   for (const TextKey& text : kTimingKeys) {
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
   data.ircsasluser = file.readText(kData, "ircsasluser", data.ircsasluser);
-  readPassword("ircsaslpassword", data.ircsaslpassword, settings.unreadableIrcsaslpassword,
-               "IRC account password", "in the settings file");
 
-  const int count =
-      std::clamp(readNumber(file, "favorites", "favoritescount", 0), 0, kMaxFavorites);
+  const int count = std::clamp(readNumber(file, kFavorites, kFavoritesCount, 0), 0, kMaxFavorites);
   data.rconcmd = file.readText(kData, "rconcmd", data.rconcmd);
   const std::string favindex = file.readText(kData, "favindex", data.favindex);
   if (platform::parseWholeNumber(favindex)) data.favindex = favindex;
@@ -200,23 +111,24 @@ void readSettings(const IniFile& file, const PasswordReader& passwords, bool key
     favorite.rcon = std::move(rcon.plain);
     favorite.unreadableRcon = std::move(rcon.unreadable);
     if (!favorite.unreadableRcon.empty() && !keyUnusable) {
-      loaded.notices.push_back("stored admin password of favourite " + std::to_string(n) + " (" +
-                               favorite.name + ") " + std::string(kUndecryptable) +
-                               "; enter it again with Edit in Favorites");
+      loaded.notices.push_back(
+          "stored admin password of favourite " + std::to_string(n) + " (" + favorite.name + ") " +
+          std::string(kUndecryptable) + "; " +
+          enterAgain(loaded.editedIn, "with Edit in Favorites", "rcon", section, path));
     }
     settings.favorites.push_back(std::move(favorite));
   }
 
-  auto readWidths = [&](std::string_view section, const std::string& prefix,
-                        std::vector<int>& widths, const auto& suffixes) {
+  auto readWidths = [&](const GridSection& grid, std::vector<int>& widths, const auto& suffixes) {
     for (std::size_t column = 0; column < suffixes.size(); ++column) {
       widths[column] =
-          readNumber(file, section, prefix + std::string(suffixes[column]), widths[column]);
+          readNumber(file, grid.section, std::string(grid.prefix) + std::string(suffixes[column]),
+                     widths[column]);
     }
   };
-  readWidths("gridblue", "blue_colwidth_", settings.gridBlue, kTeamColumnSuffixes);
-  readWidths("gridred", "red_colwidth_", settings.gridRed, kTeamColumnSuffixes);
-  readWidths("gridnoteam", "colwidth_", settings.gridNoTeam, kNoTeamColumnSuffixes);
+  readWidths(kGridBlue, settings.gridBlue, kTeamColumnSuffixes);
+  readWidths(kGridRed, settings.gridRed, kTeamColumnSuffixes);
+  readWidths(kGridNoTeam, settings.gridNoTeam, kNoTeamColumnSuffixes);
 
   for (const FlagKey& flag : kFlags) {
     // Anything but the exact text "false" counts as set.
@@ -255,74 +167,159 @@ std::optional<std::string> keyForSaving(const std::string& keyPath,
   return platform::writeKeyFile(keyPath, *box);
 }
 
-// An empty password is stored empty; one that could not be opened stays as it was stored;
-// without a usable key, one in the clear is stored as it was typed.
-std::string storedPassword(const std::string& plain, const std::string& unreadable,
-                           const std::optional<SecretBox>& box) {
-  if (!plain.empty()) return box ? box->protect(plain) : plain;
-  return unreadable;
-}
+// One value as the save stores it. compared tells whether the program changed the value
+// during the run: the stored text itself, but a password's plain text, since no two
+// protections of one password are alike.
+struct SavedValue {
+  std::string section;
+  std::string key;
+  std::string stored;
+  std::string compared;
+  bool password = false;
+};
 
-void writeSettings(IniFile& file, const StoredSettings& settings,
-                   const FavoritesListState& favoritesList, const std::optional<SecretBox>& box) {
+// The values of one set of settings in the order of saving. Without a box the passwords are
+// compared only, never stored (the values of the load are seen so).
+class SavedValues {
+ public:
+  explicit SavedValues(const std::optional<SecretBox>* box) : box_(box) {}
+
+  void text(std::string_view section, std::string_view key, std::string value) {
+    std::string compared = value;
+    values.push_back(
+        {std::string(section), std::string(key), std::move(value), std::move(compared), false});
+  }
+  // An empty password is stored empty; one that could not be opened stays as it was stored;
+  // without a usable key, one in the clear is stored as it was typed.
+  void password(std::string_view section, std::string_view key, const std::string& plain,
+                const std::string& unreadable) {
+    std::string stored = unreadable;
+    if (!plain.empty() && box_) stored = *box_ ? (*box_)->protect(plain) : plain;
+    values.push_back({std::string(section), std::string(key), std::move(stored),
+                      plain + '\0' + unreadable, true});
+  }
+
+  std::vector<SavedValue> values;
+
+ private:
+  const std::optional<SecretBox>* box_;
+};
+
+void collectValues(SavedValues& out, const StoredSettings& settings,
+                   const FavoritesListState& favoritesList) {
   const AppSettings& data = settings.data;
-  SaveWindowPlacement(file, kPlacementSection, kPlacementKey, settings.mainWindow);
+  out.text(kPlacementSection, kPlacementKey, composeWindowPlacement(settings.mainWindow));
 
-  for (const TextKey& text : kConnectionKeys) file.writeText(kData, text.key, data.*text.field);
-  file.writeText(kData, "rconpassword",
-                 storedPassword(data.rconpassword, settings.unreadableRconpassword, box));
-  file.writeText(kData, "rconcmd", data.rconcmd);
-  file.writeText(kData, "myip", data.myip);
-  for (const TextKey& text : kTimingKeys) file.writeText(kData, text.key, data.*text.field);
-  file.writeText(kData, "ircsasluser", data.ircsasluser);
-  file.writeText(kData, "ircsaslpassword",
-                 storedPassword(data.ircsaslpassword, settings.unreadableIrcsaslpassword, box));
+  const auto password = [&](std::string_view key) {
+    for (const PasswordKey& entry : kPasswords) {
+      if (entry.key == key) out.password(kData, key, data.*entry.plain, settings.*entry.unreadable);
+    }
+  };
+  for (const TextKey& text : kConnectionKeys) out.text(kData, text.key, data.*text.field);
+  password("rconpassword");
+  out.text(kData, "rconcmd", data.rconcmd);
+  out.text(kData, "myip", data.myip);
+  for (const TextKey& text : kTimingKeys) out.text(kData, text.key, data.*text.field);
+  out.text(kData, "ircsasluser", data.ircsasluser);
+  password("ircsaslpassword");
+  password("channelkey");
   // A list that was never built has no selection of its own: the loaded one stays.
-  file.writeText(kData, "favindex",
-                 favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
+  out.text(kData, "favindex",
+           favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
 
   const int count = static_cast<int>(settings.favorites.size());
-  file.writeText("favorites", "favoritescount", std::to_string(count));
+  out.text(kFavorites, kFavoritesCount, std::to_string(count));
   for (int n = 1; n <= count; ++n) {
     const FavoritesRecord& favorite = settings.favorites[n - 1];
     const std::string section = favoriteSection(n);
-    file.writeText(section, "name", favorite.name);
-    file.writeText(section, "ip", favorite.ip);
-    file.writeText(section, "port", favorite.port);
-    file.writeText(section, "rcon", storedPassword(favorite.rcon, favorite.unreadableRcon, box));
+    out.text(section, "name", favorite.name);
+    out.text(section, "ip", favorite.ip);
+    out.text(section, "port", favorite.port);
+    out.password(section, "rcon", favorite.rcon, favorite.unreadableRcon);
   }
-  // Sections of an earlier, longer list stay, but without the password of a deleted entry.
+
+  auto writeWidths = [&](const GridSection& grid, const std::vector<int>& widths,
+                         const std::vector<int>& defaults) {
+    for (std::size_t column = 0; column < kTeamColumnSuffixes.size(); ++column) {
+      const int width = column < widths.size() ? widths[column] : defaults[column];
+      out.text(grid.section, std::string(grid.prefix) + std::string(kTeamColumnSuffixes[column]),
+               std::to_string(width));
+    }
+  };
+  writeWidths(kGridBlue, settings.gridBlue, defaultTeamGridWidths());
+  writeWidths(kGridRed, settings.gridRed, defaultTeamGridWidths());
+
+  for (const WindowSection& window : kWindows) {
+    const WindowGeometry& geometry = settings.*window.field;
+    // A child window dragged past the top or left edge is stored at the edge.
+    out.text(window.section, "left", std::to_string(std::max(geometry.left, 0)));
+    out.text(window.section, "top", std::to_string(std::max(geometry.top, 0)));
+    out.text(window.section, "height", std::to_string(geometry.height));
+    out.text(window.section, "width", std::to_string(geometry.width));
+  }
+
+  for (const FlagKey& flag : kFlags) out.text(kData, flag.key, flagText(data.*flag.field));
+}
+
+// Puts the run's values into the file as it is now. Per key, against the load: one the program
+// did not change keeps what the file holds now, and is written only where the file lacked it
+// then and lacks it now (a password is protected afresh unless edited by hand); one the program
+// changed is written, and named in bothChanged when an edit changed the file's value too.
+void mergeValues(IniFile& file, const std::vector<SavedValue>& values, const SettingsAtLoad* atLoad,
+                 const std::string& path, std::vector<std::string>& bothChanged) {
+  std::map<std::pair<std::string, std::string>, std::string> loadedValues;
+  if (atLoad) {
+    SavedValues loaded(nullptr);
+    collectValues(loaded, atLoad->settings, {});  // no list is built at the load
+    for (SavedValue& value : loaded.values) {
+      loadedValues.emplace(std::pair(value.section, value.key), std::move(value.compared));
+    }
+  }
+  for (const SavedValue& value : values) {
+    if (!atLoad) {
+      file.writeText(value.section, value.key, value.stored);
+      continue;
+    }
+    const auto loaded = loadedValues.find({value.section, value.key});
+    const bool programChanged = loaded == loadedValues.end() || loaded->second != value.compared;
+    const std::optional<std::string> now = file.value(value.section, value.key);
+    const bool fileChanged = atLoad->file.value(value.section, value.key) != now;
+    if (!programChanged) {
+      if (!fileChanged && (!now || value.password)) {
+        file.writeText(value.section, value.key, value.stored);
+      }
+      continue;
+    }
+    file.writeText(value.section, value.key, value.stored);
+    const bool sameAsTheEdit = now && (*now == value.stored || *now + '\0' == value.compared);
+    if (fileChanged && !sameAsTheEdit) {
+      bothChanged.push_back(path + ":" +
+                            std::to_string(file.lineNumber(value.section, value.key).value_or(0)) +
+                            ": " + value.key + "= in [" + value.section +
+                            "] was changed both in the file and by the program during the run; "
+                            "the program's value was saved");
+    }
+  }
+}
+
+// Sections of an earlier, longer list stay, but without the password of a deleted entry.
+void clearPasswordsPastTheList(IniFile& file) {
+  const int count = std::clamp(
+      platform::parseWholeNumber(file.readText(kFavorites, kFavoritesCount, "0")).value_or(0), 0,
+      kMaxFavorites);
   for (const std::string& section : file.sectionNames()) {
     const std::optional<int> n = favoriteNumber(section);
     if (!n || *n <= count) continue;
     if (!file.value(section, "rcon").value_or("").empty()) file.writeText(section, "rcon", "");
   }
-
-  auto writeWidths = [&](std::string_view section, const std::string& prefix,
-                         const std::vector<int>& widths, const std::vector<int>& defaults) {
-    for (std::size_t column = 0; column < kTeamColumnSuffixes.size(); ++column) {
-      const int width = column < widths.size() ? widths[column] : defaults[column];
-      file.writeText(section, prefix + std::string(kTeamColumnSuffixes[column]),
-                     std::to_string(width));
-    }
-  };
-  writeWidths("gridblue", "blue_colwidth_", settings.gridBlue, defaultTeamGridWidths());
-  writeWidths("gridred", "red_colwidth_", settings.gridRed, defaultTeamGridWidths());
-
-  for (const WindowSection& window : kWindows) {
-    const WindowGeometry& geometry = settings.*window.field;
-    // A child window dragged past the top or left edge is stored at the edge.
-    file.writeText(window.section, "left", std::to_string(std::max(geometry.left, 0)));
-    file.writeText(window.section, "top", std::to_string(std::max(geometry.top, 0)));
-    file.writeText(window.section, "height", std::to_string(geometry.height));
-    file.writeText(window.section, "width", std::to_string(geometry.width));
-  }
-
-  for (const FlagKey& flag : kFlags) file.writeText(kData, flag.key, flagText(data.*flag.field));
 }
 
 bool needsKey(const StoredSettings& settings) {
-  if (!settings.data.rconpassword.empty() || !settings.data.ircsaslpassword.empty()) return true;
+  const AppSettings& data = settings.data;
+  if (std::any_of(kPasswords.begin(), kPasswords.end(),
+                  [&](const PasswordKey& key) { return !(data.*key.plain).empty(); })) {
+    return true;
+  }
   return std::any_of(settings.favorites.begin(), settings.favorites.end(),
                      [](const FavoritesRecord& favorite) { return !favorite.rcon.empty(); });
 }
@@ -344,8 +341,9 @@ const std::vector<int>& defaultNoTeamGridWidths() {
   return widths;
 }
 
-LoadedSettings LoadSettings(const std::string& path) {
+LoadedSettings LoadSettings(const std::string& path, EditedIn editedIn) {
   LoadedSettings loaded;
+  loaded.editedIn = editedIn;
   // What a save cut short by a kill left behind; the files it meant to replace are whole.
   platform::removeLeftoverTemporaries(path);
   platform::removeLeftoverTemporaries(keyFilePath(path));
@@ -354,7 +352,8 @@ LoadedSettings LoadSettings(const std::string& path) {
     loaded.error = "cannot read settings: " + path + ": " + read.reason;
     return loaded;
   }
-  const IniFile file = IniFile::parse(read.bytes);
+  loaded.found = read.status == platform::FileRead::Status::read;
+  IniFile file = IniFile::parse(read.bytes);
   const std::string keyPath = keyFilePath(path);
   platform::KeyFileRead key = platform::readKeyFile(keyPath);
   if (key.madePrivate) {
@@ -368,27 +367,43 @@ LoadedSettings LoadSettings(const std::string& path) {
         "); it is left as it is and must be mended. Until then stored passwords cannot be "
         "opened and are saved back unchanged, and passwords in the clear are saved unprotected");
   }
-  loaded.key = key.box;
-  readSettings(file, PasswordReader(std::move(key.box)), keyUnusable, loaded);
+  loaded.atLoad.key = key.box;
+  readSettings(file, PasswordReader(std::move(key.box)), keyUnusable, path, loaded);
+  loaded.warnings = checkSettingsFile(file, path);
+  loaded.atLoad.file = std::move(file);
+  loaded.atLoad.settings = loaded.settings;
   return loaded;
 }
 
-std::optional<std::string> SaveSettings(const std::string& path, const StoredSettings& settings,
-                                        const FavoritesListState& favoritesList,
-                                        const std::optional<SecretBox>& keyAtLoad) {
-  // The file as it is now, so that lines added by hand during the run are kept too.
+SaveReport SaveSettings(const std::string& path, const StoredSettings& settings,
+                        const FavoritesListState& favoritesList, const SettingsAtLoad* atLoad) {
+  SaveReport report;
+  // The file as it is now, so that what was edited by hand during the run is kept too.
   const platform::FileRead read = platform::readWholeFile(path);
-  if (read.status == platform::FileRead::Status::failed) return writeError(path, read.reason);
+  if (read.status == platform::FileRead::Status::failed) {
+    report.error = writeError(path, read.reason);
+    return report;
+  }
   IniFile file = IniFile::parse(read.bytes);
 
   std::optional<SecretBox> box;
   if (needsKey(settings)) {
     const std::string keyPath = keyFilePath(path);
-    if (auto reason = keyForSaving(keyPath, keyAtLoad, box)) return writeError(keyPath, *reason);
+    const std::optional<SecretBox> noKey;
+    if (auto reason = keyForSaving(keyPath, atLoad ? atLoad->key : noKey, box)) {
+      report.error = writeError(keyPath, *reason);
+      return report;
+    }
   }
-  writeSettings(file, settings, favoritesList, box);
-  if (auto reason = platform::writePrivateFile(path, file.text())) return writeError(path, *reason);
-  return std::nullopt;
+  SavedValues values(&box);
+  collectValues(values, settings, favoritesList);
+  mergeValues(file, values.values, atLoad, path, report.bothChanged);
+  clearPasswordsPastTheList(file);
+  if (auto reason = platform::writePrivateFile(path, file.text())) {
+    report.error = writeError(path, *reason);
+    report.bothChanged.clear();
+  }
+  return report;
 }
 
 }  // namespace config

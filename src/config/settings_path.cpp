@@ -40,4 +40,8 @@ std::string keyFilePath(const std::string& settingsPath) {
   return settingsPath + ".key";
 }
 
+std::string lockFilePath(const std::string& settingsPath) {
+  return settingsPath + ".lock";
+}
+
 }  // namespace config

@@ -16,5 +16,7 @@ std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view hom
 
 // The key that protects the stored passwords: the settings file's path with ".key" added.
 std::string keyFilePath(const std::string& settingsPath);
+// The lock that keeps a second program off the settings file: its path with ".lock" added.
+std::string lockFilePath(const std::string& settingsPath);
 
 }  // namespace config

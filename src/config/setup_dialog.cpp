@@ -36,6 +36,7 @@ constexpr TextSetting kTextSettings[] = {
     {SetupText::AutoJoinDelayEdit, &AppSettings::autojoindelay},
     {SetupText::IrcSaslUserEdit, &AppSettings::ircsasluser},
     {SetupText::IrcSaslPasswordEdit, &AppSettings::ircsaslpassword},
+    {SetupText::ChannelKeyEdit, &AppSettings::channelkey},
 };
 constexpr CheckSetting kCheckSettings[] = {
     {SetupCheck::EnemyKills, &AppSettings::enemykills},
@@ -69,8 +70,8 @@ constexpr bool inEnumOrder(const Row (&table)[N], std::size_t enumCount) {
   }
   return true;
 }
-static_assert(inEnumOrder(kTextSettings, std::size_t(SetupText::IrcSaslPasswordEdit) + 1));
-static_assert(inEnumOrder(kCheckSettings, std::size_t(SetupCheck::T2AutoConnect) + 1));
+static_assert(inEnumOrder(kTextSettings, kSetupTextCount));
+static_assert(inEnumOrder(kCheckSettings, kSetupCheckCount));
 
 constexpr char kDefaultMinutes[] = "5";
 

@@ -32,7 +32,9 @@ enum class SetupText {
   AutoJoinDelayEdit,
   IrcSaslUserEdit,
   IrcSaslPasswordEdit,
+  ChannelKeyEdit,
 };
+inline constexpr std::size_t kSetupTextCount = std::size_t(SetupText::ChannelKeyEdit) + 1;
 
 enum class SetupCheck {
   EnemyKills,
@@ -57,6 +59,7 @@ enum class SetupCheck {
   IrcAutoConnect,
   T2AutoConnect,
 };
+inline constexpr std::size_t kSetupCheckCount = std::size_t(SetupCheck::T2AutoConnect) + 1;
 
 class SetupDialog {
  public:

@@ -48,6 +48,7 @@ struct StoredSettings {
   // As FavoritesRecord::unreadableRcon, for data.rconpassword.
   std::string unreadableRconpassword;
   std::string unreadableIrcsaslpassword;
+  std::string unreadableChannelkey;
 
   bool operator==(const StoredSettings&) const = default;
 };

@@ -8,15 +8,6 @@
 #include "platform/whole_number.h"
 
 namespace console {
-namespace {
-
-std::optional<std::uint16_t> portOf(std::string_view text) {
-  const auto port = platform::parseWholeNumber(text);
-  if (!port || *port < 1 || *port > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(*port);
-}
-
-}  // namespace
 
 ConsoleSession::ConsoleSession(platform::Link& link, platform::Clock& clock, SessionFlags& flags,
                                ConsoleDisplay& display, LineAssembler& assembler,
@@ -117,7 +108,7 @@ void ConsoleSession::StartButtonClick() {
     promptWait_->restart();
     return;
   }
-  const std::optional<std::uint16_t> port = portOf(settings_.rconport);
+  const std::optional<std::uint16_t> port = platform::parsePort(settings_.rconport);
   if (!port) {
     show("Cannot connect: the console port \"" + settings_.rconport +
          "\" is not a number from 1 to 65535");

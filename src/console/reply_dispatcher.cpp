@@ -64,6 +64,11 @@ std::int32_t lenient(std::string_view text) {
 
 }  // namespace
 
+std::string passwordRefusedInFile(std::string_view settingsPath) {
+  return "The game server refused the admin password; check rconpassword= in " +
+         std::string(settingsPath) + ".";
+}
+
 ReplyDispatcher::ReplyDispatcher(SessionFlags& flags, ConsoleDisplay& display,
                                  CommandQueue& commands, MissionCatalogue& catalogue,
                                  matchlog::MatchLog& log, const config::AppSettings& settings)
@@ -155,7 +160,7 @@ bool ReplyDispatcher::refusal(std::string_view line) {
 void ReplyDispatcher::refuse() {
   if (passwordRefused_) return;
   passwordRefused_ = true;
-  show(std::string(kPasswordRefused));
+  show(passwordRefusedText_);
   if (passwordWasRefused) passwordWasRefused();
 }
 

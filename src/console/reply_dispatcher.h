@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/app_settings.h"
 #include "console/command_queue.h"
@@ -21,6 +22,8 @@ namespace console {
 // What the display says when the console refuses the admin password.
 inline constexpr std::string_view kPasswordRefused =
     "The game server refused the admin password; check it in Setup.";
+// The same where no Setup dialog runs: the key to check in the settings file.
+std::string passwordRefusedInFile(std::string_view settingsPath);
 
 class ReplyDispatcher final : public LineHandler {
  public:
@@ -36,6 +39,8 @@ class ReplyDispatcher final : public LineHandler {
   void sessionStarted(std::string token);
   const std::string& SessionToken() const { return token_; }
   bool passwordRefused() const { return passwordRefused_; }
+  // In place of kPasswordRefused.
+  void setPasswordRefusedText(std::string text) { passwordRefusedText_ = std::move(text); }
 
   std::function<void(const std::string& text)> posted;      // a line for the IRC channel
   std::function<void()> connectedStepReached;               // the start-up sequence begins
@@ -84,6 +89,7 @@ class ReplyDispatcher final : public LineHandler {
   std::string token_;
   std::string LastReportedType;
   bool passwordRefused_ = false;
+  std::string passwordRefusedText_{kPasswordRefused};
   int lineEndsSincePassword_ = 0;
 };
 

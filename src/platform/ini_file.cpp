@@ -17,14 +17,6 @@ char lowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool isQuoted(std::string_view value) {
   return value.size() >= 2 && value.front() == '"' && value.back() == '"';
 }
@@ -75,6 +67,14 @@ std::string encodedValue(std::string_view value) {
 
 }  // namespace
 
+bool sameIniName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 IniFile IniFile::parse(std::string_view text) {
   IniFile file;
   const std::size_t firstBreak = text.find('\n');
@@ -109,8 +109,8 @@ std::size_t IniFile::findKey(std::string_view section, std::string_view key) con
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const ParsedLine parsed = parseLine(lines_[i]);
     if (parsed.kind == LineKind::section) {
-      inSection = sameName(parsed.name, section);
-    } else if (inSection && parsed.kind == LineKind::key && sameName(parsed.name, key)) {
+      inSection = sameIniName(parsed.name, section);
+    } else if (inSection && parsed.kind == LineKind::key && sameIniName(parsed.name, key)) {
       return i;
     }
   }
@@ -152,7 +152,7 @@ void IniFile::writeText(std::string_view section, std::string_view key, std::str
     const ParsedLine parsed = parseLine(lines_[i]);
     if (parsed.kind == LineKind::section) {
       if (inSection) break;
-      inSection = sameName(parsed.name, section);
+      inSection = sameIniName(parsed.name, section);
       if (inSection) insertAt = i + 1;
     } else if (inSection && parsed.kind == LineKind::key) {
       insertAt = i + 1;
@@ -178,10 +178,48 @@ std::vector<std::string> IniFile::sectionNames() const {
     const ParsedLine parsed = parseLine(line);
     if (parsed.kind != LineKind::section) continue;
     bool known = false;
-    for (const std::string& name : names) known = known || sameName(name, parsed.name);
+    for (const std::string& name : names) known = known || sameIniName(name, parsed.name);
     if (!known) names.emplace_back(parsed.name);
   }
   return names;
+}
+
+std::vector<IniFile::Line> IniFile::describeLines() const {
+  std::vector<Line> described;
+  described.reserve(lines_.size());
+  std::string section;
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const ParsedLine parsed = parseLine(lines_[i]);
+    Line line;
+    line.number = i + 1;
+    if (parsed.kind == LineKind::section) {
+      section = parsed.name;
+      inSection = true;
+      line.kind = Line::Kind::section;
+    } else if (parsed.kind == LineKind::key) {
+      line.kind = Line::Kind::key;
+      line.key = parsed.name;
+      line.value = parsed.value;
+    } else {
+      std::string_view body = lines_[i];
+      if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+      body = trimmed(body);
+      const bool blank = body.empty() || body.front() == ';' || body.front() == '#';
+      line.kind = blank ? Line::Kind::blank : Line::Kind::other;
+    }
+    line.section = section;
+    line.inSection = inSection;
+    described.push_back(std::move(line));
+  }
+  return described;
+}
+
+std::optional<std::size_t> IniFile::lineNumber(std::string_view section,
+                                               std::string_view key) const {
+  const std::size_t at = findKey(section, key);
+  if (at == std::string::npos) return std::nullopt;
+  return at + 1;
 }
 
 }  // namespace platform

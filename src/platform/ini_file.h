@@ -18,6 +18,9 @@
 
 namespace platform {
 
+// Whether two section or key names are the same name to an IniFile: ASCII letter case aside.
+bool sameIniName(std::string_view a, std::string_view b);
+
 class IniFile {
  public:
   // The longest value readText() returns.
@@ -41,6 +44,22 @@ class IniFile {
 
   // Every section name once, in the order of first appearance, as written in the file.
   std::vector<std::string> sectionNames() const;
+
+  // What one line of the text means, for a reader that checks a file a person wrote.
+  struct Line {
+    enum class Kind { blank, section, key, other };  // blank: empty or a comment
+    Kind kind = Kind::blank;
+    std::size_t number = 0;  // 1-based
+    // A section line's name, or the section a key line belongs to; a key line before the
+    // first section line belongs to none, and is never read.
+    std::string section;
+    bool inSection = false;
+    std::string key;
+    std::string value;  // as value() gives it
+  };
+  std::vector<Line> describeLines() const;
+  // The 1-based number of the line value() reads the key from, or nothing.
+  std::optional<std::size_t> lineNumber(std::string_view section, std::string_view key) const;
 
  private:
   // Position of the first line of the key in the section, or npos.

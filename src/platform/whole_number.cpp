@@ -58,4 +58,10 @@ std::optional<std::int32_t> parseWholeNumber(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -*value : *value);
 }
 
+std::optional<std::uint16_t> parsePort(std::string_view text) {
+  const std::optional<std::int32_t> port = parseWholeNumber(text);
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(*port);
+}
+
 }  // namespace platform

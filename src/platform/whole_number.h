@@ -14,4 +14,7 @@ namespace platform {
 // Empty result for empty text, a stray character or a value out of range; never throws.
 std::optional<std::int32_t> parseWholeNumber(std::string_view text);
 
+// A TCP port: a whole number from 1 to 65535, else nothing.
+std::optional<std::uint16_t> parsePort(std::string_view text);
+
 }  // namespace platform

@@ -90,7 +90,10 @@ void IrcSession::connectEvents() {
     ircClientSystem(user, command, content);
   };
 
-  setup_.joinRequested = [this](const std::string& channel) { client_.Join(channel, {}); };
+  // A channel with a key (+k) lets in only who gives it.
+  setup_.joinRequested = [this](const std::string& channel) {
+    client_.Join(channel, settings_.channelkey);
+  };
   setup_.partRequested = [this](const std::string& channel) { client_.Part(channel, kPartReason); };
   window_.quitTyped = [this] { userQuit(); };
 }

@@ -7,7 +7,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 
+#include "platform/escaped_text.h"
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
 #include "ui/favorites_window.h"
@@ -39,6 +41,10 @@ constexpr std::array<PanelLook, 6> kPanels{
 
 QString shown(const std::string& text) {
   return shownText(text);
+}
+
+void printSaveLine(const std::string& line) {
+  std::fprintf(stderr, "vexmoor: %s\n", platform::escapeControlBytes(line).c_str());
 }
 
 }  // namespace
@@ -347,11 +353,14 @@ void TFormMain::refresh() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-  // The close is never refused, and a failed save is not reported: the shut-down runs once.
+  // The close is never refused: the shut-down runs once. What the save has to say goes to
+  // stderr, since the console display closes with this window.
   if (!shutDown_) {
     shutDown_ = true;
     storePlacement();
-    program_.shutDown();
+    const config::SaveReport saved = program_.shutDown();
+    for (const std::string& line : saved.bothChanged) printSaveLine(line);
+    if (saved.error) printSaveLine(*saved.error);
   }
   event->accept();
 }

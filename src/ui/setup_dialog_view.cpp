@@ -195,6 +195,9 @@ QWidget* SetupDialogView::ircPage() {
   QGroupBox* channel = group("grpChannel", " Channel ");
   auto* channelGrid = new QGridLayout(channel);
   QLineEdit* name = textField(SetupText::ChannelEdit, "ChannelEdit");
+  QLineEdit* key = textField(SetupText::ChannelKeyEdit, "ChannelKeyEdit");
+  key->setEchoMode(QLineEdit::Password);
+  key->setStyleSheet(kPasswordStyle);
   QLineEdit* joinDelay = textField(SetupText::AutoJoinDelayEdit, "AutoJoinDelayEdit");
   joinDelay->setMaximumWidth(40);
   joinButton_ = button("btnJoin", "&Join");
@@ -205,9 +208,11 @@ QWidget* SetupDialogView::ircPage() {
   channelGrid->addWidget(name, 0, 1);
   channelGrid->addWidget(joinButton_, 0, 2);
   channelGrid->addWidget(partButton_, 0, 3);
-  channelGrid->addWidget(checkBox(SetupCheck::AutoJoin, "AutoJoin", "Auto-Join Channel"), 1, 0,
+  channelGrid->addWidget(label("Key", key), 1, 0);
+  channelGrid->addWidget(key, 1, 1);
+  channelGrid->addWidget(checkBox(SetupCheck::AutoJoin, "AutoJoin", "Auto-Join Channel"), 2, 0,
                          1, 2);
-  channelGrid->addWidget(between("Delay", joinDelay, nullptr), 1, 2, 1, 2);
+  channelGrid->addWidget(between("Delay", joinDelay, nullptr), 2, 2, 1, 2);
 
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(server);

@@ -58,8 +58,8 @@ class SetupDialogView : public QDialog {
   app::Program& program_;
   config::SetupDialog& setup_;
   QTabWidget* pages_ = nullptr;
-  std::array<QLineEdit*, std::size_t(config::SetupText::IrcSaslPasswordEdit) + 1> texts_{};
-  std::array<QCheckBox*, std::size_t(config::SetupCheck::T2AutoConnect) + 1> checks_{};
+  std::array<QLineEdit*, config::kSetupTextCount> texts_{};
+  std::array<QCheckBox*, config::kSetupCheckCount> checks_{};
   QComboBox* myIpBox_ = nullptr;
   QPushButton* resolveButton_ = nullptr;
   QPushButton* joinButton_ = nullptr;

@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "app/quit_grace.h"
-#include "config/settings_path.h"
+#include "app/settings_start.h"
+#include "platform/escaped_text.h"
 #include "reporting/program_texts.h"
 #include "ui/main_window.h"
 
@@ -55,15 +56,19 @@ int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& c
                stderr);
     return 2;
   }
-  const std::string path = configPath.value_or(config::defaultSettingsPath());
-  config::LoadedSettings loaded = config::LoadSettings(path);
-  if (loaded.error) {
-    std::fprintf(stderr, "vexmoor: %s\n", loaded.error->c_str());
+  app::StartSettings settings = app::openSettings(configPath, config::EditedIn::setup);
+  if (!settings.errors.empty()) {
+    for (const std::string& line : settings.errors) {
+      std::fprintf(stderr, "vexmoor: %s\n", platform::escapeControlBytes(line).c_str());
+    }
     return 2;
   }
+  // Said first on the console display, before the notices of the load.
+  std::vector<std::string>& notices = settings.loaded.notices;
+  notices.insert(notices.begin(), settings.notices.begin(), settings.notices.end());
 
   QApplication application(argc, argv);
-  WindowProgram windows(path, std::move(loaded));
+  WindowProgram windows(settings.path, std::move(settings.loaded));
   windows.show();
   application.exec();
   windows.closeWindow();

@@ -54,7 +54,8 @@ class WindowProgram {
   std::unique_ptr<TFormMain> window_;
 };
 
-// Exit status: 0 after a normal close, 2 when the settings cannot be read.
+// Exit status: 0 after a normal close, 2 when the settings do not let it start (the file named
+// by --config missing or unreadable, another program on the same file).
 int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& configPath);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -129,7 +130,7 @@ TEST_F(ProgramTest, shut_down_saves_the_settings_before_it_leaves_irc) {
   program().client.OnSend = [&](const std::string& line) {
     if (line.starts_with("QUIT")) savedWhenQuitWent = scratch.readFile("vexmoor.ini");
   };
-  EXPECT_EQ(program().shutDown(), std::nullopt);
+  EXPECT_EQ(program().shutDown().error, std::nullopt);
   EXPECT_NE(savedWhenQuitWent.find("ircautoconnect=false"), std::string::npos);
   EXPECT_EQ(irc.sent.back(), "QUIT :\r\n");
 }
@@ -139,7 +140,7 @@ TEST_F(ProgramTest, a_failed_save_is_returned_and_irc_is_left_all_the_same) {
   irc.accept();
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);  // a directory where the file should be
-  const std::optional<std::string> error = program().shutDown();
+  const std::optional<std::string> error = program().shutDown().error;
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->starts_with("cannot write settings: " + path)) << *error;
   EXPECT_EQ(irc.aborts, 1);  // not yet registered: the attempt is given up
@@ -147,11 +148,11 @@ TEST_F(ProgramTest, a_failed_save_is_returned_and_irc_is_left_all_the_same) {
 
 TEST_F(ProgramTest, a_key_file_broken_during_the_run_never_lets_a_password_out_in_the_clear) {
   program().settings().data.rconpassword = "hunter2";
-  ASSERT_EQ(program().shutDown(), std::nullopt);  // written protected, with a new key file
+  ASSERT_EQ(program().shutDown().error, std::nullopt);  // written protected, with a new key file
   program_.reset();
   ASSERT_EQ(program().settings().data.rconpassword, "hunter2");
   scratch.writeFile("vexmoor.ini.key", "broken by an editor");
-  ASSERT_EQ(program().shutDown(), std::nullopt);
+  ASSERT_EQ(program().shutDown().error, std::nullopt);
   EXPECT_EQ(scratch.readFile("vexmoor.ini").find("hunter2"), std::string::npos);
 }
 
@@ -170,6 +171,55 @@ TEST_F(ProgramTest, an_announcement_waiting_to_be_joined_is_posted_when_the_cons
   EXPECT_TRUE(program().pipeline.tail.PendingAnnouncement.empty());
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown[0].find("still here (not sent)"), std::string::npos) << shown[0];
+}
+
+// The program's console display as it stands.
+Texts displayed(const Program& program) {
+  Texts lines;
+  for (std::size_t i = 0; i < program.pipeline.display.count(); ++i) {
+    lines.push_back(program.pipeline.display.line(i));
+  }
+  return lines;
+}
+
+// Without a window there is no Setup to check the password in: the settings key is named.
+TEST_F(ProgramTest, a_refused_password_names_where_to_mend_it) {
+  for (const config::EditedIn editedIn : {config::EditedIn::setup, config::EditedIn::file}) {
+    SCOPED_TRACE(static_cast<int>(editedIn));
+    program_ = std::make_unique<Program>(path, config::LoadSettings(path, editedIn), clock, console,
+                                         irc, addresses);
+    program().start(false);
+    program().session.StartButtonClick();
+    console.accept();
+    console.receive("Enter Password:");
+    console.receive("\r\nNope... try agian.\r\nEnter Password:");
+    const std::string expected =
+        editedIn == config::EditedIn::setup
+            ? "The game server refused the admin password; check it in Setup."
+            : "The game server refused the admin password; check rconpassword= in " + path + ".";
+    const Texts lines = displayed(program());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+        << testing::PrintToString(lines);
+    program().session.StopButtonClick();
+  }
+}
+
+// The file is edited by hand while the program runs: the edit survives the stop, and a key
+// both changed keeps the program's value and is named.
+TEST_F(ProgramTest, the_save_keeps_edits_made_during_the_run_and_names_a_key_both_changed) {
+  program().start(false);
+  program().setup.setText(config::SetupText::NickEdit, "FromSetup");
+  scratch.writeFile("vexmoor.ini",
+                    "[data]\nircserver=irc.example.net\nnick=Edited\nchannel=#edited\n"
+                    "minchars=80\n");
+  const config::SaveReport report = program().shutDown();
+  EXPECT_EQ(report.error, std::nullopt);
+  EXPECT_EQ(report.bothChanged,
+            Texts{path + ":3: nick= in [data] was changed both in the file and by the program "
+                         "during the run; the program's value was saved"});
+  const config::AppSettings next = config::LoadSettings(path).settings.data;
+  EXPECT_EQ(next.channel, "#edited");
+  EXPECT_EQ(next.nick, "FromSetup");
 }
 
 TEST_F(ProgramTest, the_status_bar_before_the_first_console_connect_has_empty_names) {
@@ -231,7 +281,7 @@ TEST_F(ProgramTest, the_command_box_sends_through_the_queue_and_is_kept_as_rconc
   ASSERT_FALSE(console.sent.empty());
   EXPECT_EQ(console.sent.back(), "listplayers\n");
   program().commandBox.text = "kick 7";
-  ASSERT_FALSE(program().shutDown());
+  ASSERT_FALSE(program().shutDown().error);
   EXPECT_EQ(config::LoadSettings(path).settings.data.rconcmd, "kick 7");
 }
 

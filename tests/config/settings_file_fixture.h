@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings_file.h"
 #include "platform/ini_file.h"
@@ -29,9 +30,12 @@ struct SettingsFile : testing::Test {
   std::optional<std::string> stored(const std::string& section, const std::string& key) const {
     return platform::IniFile::parse(saved()).value(section, key);
   }
+  // Without atLoad, every value is written.
   void save(const StoredSettings& settings, const FavoritesListState& list = {},
-            const std::optional<platform::SecretBox>& keyAtLoad = {}) {
-    ASSERT_EQ(SaveSettings(path, settings, list, keyAtLoad), std::nullopt);
+            const SettingsAtLoad* atLoad = nullptr) {
+    const SaveReport report = SaveSettings(path, settings, list, atLoad);
+    ASSERT_EQ(report.error, std::nullopt);
+    ASSERT_EQ(report.bothChanged, std::vector<std::string>{});
   }
 };
 

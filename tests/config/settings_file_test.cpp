@@ -49,7 +49,7 @@ TEST_F(SettingsFile, first_save_writes_every_section_but_gridnoteam_in_order) {
 
 TEST_F(SettingsFile, missing_directories_are_created) {
   const std::string nested = dir.path("config/vexmoor/vexmoor.ini");
-  ASSERT_EQ(SaveSettings(nested, StoredSettings{}), std::nullopt);
+  ASSERT_EQ(SaveSettings(nested, StoredSettings{}).error, std::nullopt);
   EXPECT_EQ(dir.readFile("config/vexmoor/vexmoor.ini"), fixture("defaults_saved.ini"));
 }
 
@@ -76,6 +76,7 @@ StoredSettings everyValueChanged() {
   d.favindex = "1";
   d.ircsasluser = "announcer";
   d.ircsaslpassword = "sasl secret";
+  d.channelkey = "club key";
   for (bool* flag :
        {&d.autoresolve,  &d.ircreconnect,  &d.t2reconnect, &d.autojoin,     &d.enemykills,
         &d.teamkills,    &d.selfkills,     &d.envkills,    &d.teamchanges,  &d.generator,
@@ -109,6 +110,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   const AppSettings& got = loaded.settings.data;
   EXPECT_EQ(got.rconpassword, original.data.rconpassword);
   EXPECT_EQ(got.ircsaslpassword, original.data.ircsaslpassword);
+  EXPECT_EQ(got.channelkey, original.data.channelkey);
   EXPECT_TRUE(
       platform::SecretBox::isProtected(*IniFile::parse(saved()).value("data", "ircsaslpassword")));
   EXPECT_EQ(got.rconcmd, original.data.rconcmd);
@@ -129,6 +131,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   for (IniFile* file : {&a, &b}) {
     file->writeText("data", "rconpassword", "-");
     file->writeText("data", "ircsaslpassword", "-");
+    file->writeText("data", "channelkey", "-");
     file->writeText("favorite 1", "rcon", "-");
     file->writeText("favorite 3", "rcon", "-");
     file->writeText("win_setup", "height", "-");
@@ -146,7 +149,9 @@ TEST_F(SettingsFile, unknown_lines_sections_and_comments_are_kept) {
   EXPECT_TRUE(loaded.settings.data.sounds);            // "False" is not "false"
   EXPECT_EQ(loaded.settings.gridNoTeam, (std::vector<int>{120, 95, 74, 74}));
   EXPECT_EQ(loaded.settings.mainWindow, (WindowPlacement{100, 50, 600, 800, WindowState::normal}));
-  save(loaded.settings);
+  // What the program did not change stays as typed ("False", the blanks around "="); what the
+  // file lacked is added.
+  save(loaded.settings, {}, &loaded.atLoad);
   EXPECT_EQ(saved(), fixture("hand_edited_saved.ini"));
 }
 
@@ -360,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsFavindex, testing::ValuesIn(kFavindexCas
 TEST_F(SettingsFile, save_under_a_regular_file_reports_the_path_and_reason) {
   dir.writeFile("blocker", "x");
   const std::string blocked = dir.path("blocker/vexmoor.ini");
-  EXPECT_EQ(SaveSettings(blocked, StoredSettings{}),
+  EXPECT_EQ(SaveSettings(blocked, StoredSettings{}).error,
             "cannot write settings: " + blocked + ": Not a directory");
 }
 
@@ -374,7 +379,7 @@ TEST_F(SettingsFile, save_that_fails_midway_keeps_the_old_file_whole) {
   rlimit small = oldLimit;
   small.rlim_cur = 256;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  const auto error = SaveSettings(path, everyValueChanged());
+  const auto error = SaveSettings(path, everyValueChanged()).error;
   ::setrlimit(RLIMIT_FSIZE, &oldLimit);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -388,7 +393,7 @@ TEST_F(SettingsFile, unreadable_file_is_an_error_on_load_and_is_not_overwritten)
   const LoadedSettings loaded = LoadSettings(path);
   EXPECT_EQ(loaded.error, "cannot read settings: " + path + ": Is a directory");
   EXPECT_EQ(loaded.settings, StoredSettings{});
-  EXPECT_EQ(SaveSettings(path, loaded.settings),
+  EXPECT_EQ(SaveSettings(path, loaded.settings, {}, &loaded.atLoad).error,
             "cannot write settings: " + path + ": Is a directory");
 }
 

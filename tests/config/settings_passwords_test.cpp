@@ -140,6 +140,47 @@ const BrokenKeyCase kBrokenKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SettingsBrokenKey, testing::ValuesIn(kBrokenKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each password that cannot be opened is named where it is entered again: in the window
+// program's Setup or Favorites, or without a window under its key in the settings file.
+TEST_F(SettingsFile, an_undecryptable_password_is_named_where_it_is_entered_again) {
+  StoredSettings settings;
+  settings.data.rconpassword = "hunter2";
+  settings.data.ircsaslpassword = "account";
+  settings.data.channelkey = "club key";
+  settings.favorites = {{"Club", "10.0.0.1", "28000", "club-secret", ""}};
+  save(settings);
+  ASSERT_EQ(std::remove(keyPath.c_str()), 0);
+
+  const std::string undecryptable = " cannot be decrypted (key file missing or changed); ";
+  EXPECT_EQ(LoadSettings(path, EditedIn::setup).notices,
+            (std::vector<std::string>{
+                kUndecryptableAdmin,
+                "stored IRC account password" + undecryptable + "enter it again in Setup",
+                "stored channel key" + undecryptable + "enter it again in Setup",
+                "stored admin password of favourite 1 (Club)" + undecryptable +
+                    "enter it again with Edit in Favorites"}));
+  const LoadedSettings headless = LoadSettings(path, EditedIn::file);
+  EXPECT_EQ(
+      headless.notices,
+      (std::vector<std::string>{
+          "stored admin password" + undecryptable + "enter it again as rconpassword= in " + path,
+          "stored IRC account password" + undecryptable + "enter it again as ircsaslpassword= in " +
+              path,
+          "stored channel key" + undecryptable + "enter it again as channelkey= in " + path,
+          "stored admin password of favourite 1 (Club)" + undecryptable +
+              "enter it again as rcon= under [favorite 1] in " + path}));
+  EXPECT_EQ(headless.editedIn, EditedIn::file);
+}
+
+TEST_F(SettingsFile, the_channel_key_is_stored_protected) {
+  StoredSettings settings;
+  settings.data.channelkey = "club key";
+  save(settings);
+  EXPECT_EQ(saved().find("club key"), std::string::npos);
+  EXPECT_TRUE(stored("data", "channelkey")->starts_with("{vexmoor-secretbox}"));
+  EXPECT_EQ(LoadSettings(path).settings.data.channelkey, "club key");
+}
+
 struct UnusableKeyCase {
   const char* name;
   std::function<void(platform::ScratchDirectory&)> breakKey;
@@ -220,7 +261,7 @@ TEST_P(SettingsKeyBrokenDuringRun, keeps_the_passwords_protected_and_the_key_fil
   ASSERT_EQ(loaded.settings.data.rconpassword, "hunter2");
   GetParam().breakKey(dir);
   loaded.settings.favorites[1].rcon = "typed";
-  save(loaded.settings, {}, loaded.key);
+  save(loaded.settings, {}, &loaded.atLoad);
   for (const char* password : {"hunter2", "club-secret", "typed"}) {
     EXPECT_EQ(saved().find(password), std::string::npos) << password;
   }
@@ -246,7 +287,7 @@ TEST_F(SettingsFile, a_key_file_removed_during_the_run_is_written_again_with_the
   const std::string goodKey = dir.readFile("vexmoor.ini.key");
   LoadedSettings loaded = LoadSettings(path);
   ASSERT_EQ(std::remove(keyPath.c_str()), 0);
-  save(loaded.settings, {}, loaded.key);
+  save(loaded.settings, {}, &loaded.atLoad);
   EXPECT_EQ(dir.readFile("vexmoor.ini.key"), goodKey);
   EXPECT_EQ(saved().find("hunter2"), std::string::npos);
   EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, "hunter2");

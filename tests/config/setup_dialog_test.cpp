@@ -68,6 +68,7 @@ TEST_F(Setup, every_text_field_loads_from_and_stores_to_its_key_only) {
       {SetupText::AutoJoinDelayEdit, "autojoindelay", &AppSettings::autojoindelay},
       {SetupText::IrcSaslUserEdit, "ircsasluser", &AppSettings::ircsasluser},
       {SetupText::IrcSaslPasswordEdit, "ircsaslpassword", &AppSettings::ircsaslpassword},
+      {SetupText::ChannelKeyEdit, "channelkey", &AppSettings::channelkey},
   };
   for (const TextRow& row : rows) {
     SCOPED_TRACE(row.key);

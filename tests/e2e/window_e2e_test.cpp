@@ -270,6 +270,10 @@ TEST(WindowProgram, shows_the_demo_match_saves_screenshots_and_shuts_down_on_clo
   window.favorites()->close();
   window.action("ToolButton2")->trigger();
   shootOpen(window.setup(), "setup_dialog.png", "Tribes 2 Server");
+  // The IRC page, with the channel's key beside its name.
+  window.action("ToolButton2")->trigger();
+  window.setup()->findChild<QTabWidget*>()->setCurrentIndex(1);
+  shootOpen(window.setup(), "setup_dialog_irc.png", "Key");
   const char* popups[] = {"popup_none.png", "popup_blue.png", "popup_red.png"};
   for (int team : {1, 2, 0}) {
     QTableView* grid = window.playerStats()->grid(team);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -165,6 +166,49 @@ TEST(IniFile, line_breaks_in_a_value_cannot_add_lines) {
 TEST(IniFile, section_names_once_each_in_first_order) {
   const IniFile file = IniFile::parse("[b]\n[a]\n[B]\n;[c]\n[favorite 2]\n");
   EXPECT_EQ(file.sectionNames(), (std::vector<std::string>{"b", "a", "favorite 2"}));
+}
+
+// Each line as the start-up check of the settings sees it: its kind, its section, its number.
+TEST(IniFile, lines_are_described_as_they_are_read) {
+  using Kind = IniFile::Line::Kind;
+  const IniFile file = IniFile::parse(
+      "early=1\r\n"
+      "; comment\r\n"
+      "  \r\n"
+      "[ data ]\r\n"
+      "  Nick = \"Bot \" \r\n"
+      "no equals sign\r\n"
+      "[oops\r\n"
+      "[other]\r\n"
+      "nick=x");
+  struct Expected {
+    Kind kind;
+    std::string section;
+    bool inSection;
+    std::string key;
+    std::string value;
+  };
+  const std::vector<Expected> expected = {
+      {Kind::key, "", false, "early", "1"},      {Kind::blank, "", false, "", ""},
+      {Kind::blank, "", false, "", ""},          {Kind::section, "data", true, "", ""},
+      {Kind::key, "data", true, "Nick", "Bot "}, {Kind::other, "data", true, "", ""},
+      {Kind::other, "data", true, "", ""},       {Kind::section, "other", true, "", ""},
+      {Kind::key, "other", true, "nick", "x"},
+  };
+  const std::vector<IniFile::Line> lines = file.describeLines();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(lines[i].number, i + 1);
+    EXPECT_EQ(lines[i].kind, expected[i].kind);
+    EXPECT_EQ(lines[i].section, expected[i].section);
+    EXPECT_EQ(lines[i].inSection, expected[i].inSection);
+    EXPECT_EQ(lines[i].key, expected[i].key);
+    EXPECT_EQ(lines[i].value, expected[i].value);
+  }
+  EXPECT_EQ(file.lineNumber("DATA", "nick"), 5u);
+  EXPECT_EQ(file.lineNumber("other", "nick"), 9u);
+  EXPECT_EQ(file.lineNumber("data", "early"), std::nullopt);
 }
 
 }  // namespace

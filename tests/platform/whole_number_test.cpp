@@ -59,5 +59,32 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, WholeNumber, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PortCase {
+  const char* name;
+  std::string text;
+  std::optional<std::uint16_t> expected;
+};
+
+class Port : public testing::TestWithParam<PortCase> {};
+
+TEST_P(Port, is_a_whole_number_from_1_to_65535) {
+  EXPECT_EQ(parsePort(GetParam().text), GetParam().expected);
+}
+
+const PortCase kPortCases[] = {
+    {"one", "1", 1},
+    {"usual", "28000", 28000},
+    {"highest", "65535", 65535},
+    {"hex", "$6D60", 28000},
+    {"zero", "0", std::nullopt},
+    {"above_highest", "65536", std::nullopt},
+    {"negative", "-1", std::nullopt},
+    {"word", "abc", std::nullopt},
+    {"empty", "", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Port, testing::ValuesIn(kPortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace platform

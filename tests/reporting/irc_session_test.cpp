@@ -255,6 +255,30 @@ TEST_F(IrcSessionTest, join_and_part_put_a_hash_in_front_of_the_channel) {
   EXPECT_EQ(sent(), (Texts{"JOIN #tfcmatch", "PART #tfcmatch :Ta-ta for now"}));
 }
 
+// A channel with mode +k takes only a join that gives its key: the auto-join, a join asked for
+// and the join of a session come back all give it.
+TEST_F(IrcSessionTest, every_join_gives_the_channel_key) {
+  settings.channelkey = "club-only";
+  settings.autojoindelay = "0";
+  settings.reconnectdelay = "3";
+  connect();
+  receive(":irc.test 001 Bot :Welcome");
+  EXPECT_TRUE(wasSent("JOIN #match club-only"));
+
+  link.drop({});
+  clock.advance(3000);
+  ASSERT_EQ(link.opens, 2);
+  link.accept();
+  link.sent.clear();
+  receive(":irc.test 001 Bot :Welcome");
+  EXPECT_EQ(sent(), (Texts{"JOIN #match club-only"}));
+
+  clock.advance(60000);
+  link.sent.clear();
+  session.btnJoinClick();
+  EXPECT_EQ(sent(), (Texts{"JOIN #match club-only"}));
+}
+
 TEST_F(IrcSessionTest, join_without_a_channel_name_says_why) {
   settings.autojoin = false;
   registered();

@@ -342,7 +342,7 @@ class FavoritesWindowTest : public QObject {
     f.click("ButtonMoveUp");
     f.window->reject();
     const std::vector<config::FavoritesRecord> before = f.program->settings().favorites;
-    QCOMPARE(f.program->shutDown(), std::optional<std::string>());
+    QCOMPARE(f.program->shutDown().error, std::optional<std::string>());
 
     f.startProgram();
     QVERIFY(f.program->settings().favorites == before);

@@ -97,6 +97,7 @@ const TextField kTextFields[] = {
     {"AutoJoinDelayEdit", &AppSettings::autojoindelay},
     {"IrcSaslUserEdit", &AppSettings::ircsasluser},
     {"IrcSaslPasswordEdit", &AppSettings::ircsaslpassword},
+    {"ChannelKeyEdit", &AppSettings::channelkey},
 };
 
 struct CheckField {
@@ -183,8 +184,9 @@ class SetupDialogViewTest : public QObject {
     Fixture f;
     f.data().rconpassword = "hunter";
     f.data().ircsaslpassword = "s3cret";
+    f.data().channelkey = "clubky";
     f.open();
-    for (const char* name : {"RconPasswordEdit", "IrcSaslPasswordEdit"}) {
+    for (const char* name : {"RconPasswordEdit", "IrcSaslPasswordEdit", "ChannelKeyEdit"}) {
       QCOMPARE(f.edit(name)->echoMode(), QLineEdit::Password);
       QCOMPARE(f.edit(name)->displayText(), "XXXXXX");
     }

@@ -153,7 +153,7 @@ class WindowPlacementTest : public QObject {
     QCOMPARE(settings.winTfc, (WindowGeometry{20, 30, 160, 260}));
     QCOMPARE(settings.winGrid, (WindowGeometry{0, 0, 170, 270}));
 
-    QCOMPARE(config::SaveSettings(dir_.path("vexmoor.ini"), settings), std::nullopt);
+    QCOMPARE(config::SaveSettings(dir_.path("vexmoor.ini"), settings).error, std::nullopt);
     const config::StoredSettings reloaded = config::LoadSettings(dir_.path("vexmoor.ini")).settings;
     QCOMPARE(reloaded.mainWindow, settings.mainWindow);
     QCOMPARE(reloaded.winIrc, settings.winIrc);
