@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "irc/channels.h"
 #include "irc/flood_guard.h"
@@ -166,7 +167,7 @@ class TIRCClient {
   std::function<void(TUser* user, TChannel* channel, const std::string& command,
                      const std::string& args)>
       OnCTCPReply;
-  // Both nicks are taken during registration; the handler may offer another in nick.
+  // Every nick registration tries has been refused; the handler may offer one more in nick.
   std::function<void(std::string& nick)> OnNicksInUse;
   // Given to each channel made from now on.
   void SetOnChannelUpdate(TOnChannelUpdate handler) { channels_.OnChannelUpdate = handler; }
@@ -220,7 +221,12 @@ class TIRCClient {
 
   // Registration and SASL.
   void linkConnected();
-  void nickRefused();
+  // The nick fallback: refusal says which nick the server refused and why; the next one is
+  // tried, or, with none left, the session ends.
+  void nickRefused(const std::string& refusal);
+  bool takeNextNick();
+  std::string nextNickCandidate();
+  void sayNickRefusals(std::size_t from, const std::string& next);
   void onCap(TUser& sender);
   void onAuthenticate();
   void onSaslReply(TUser& sender, int number);
@@ -265,6 +271,12 @@ class TIRCClient {
   TIRCState state_ = isDisconnected;
   bool away_ = false;
   Sasl sasl_ = Sasl::off;
+  // The nicks registration may try, in order; the next one's place; whether the owner has
+  // been asked for one more; each nick refused so far, with why.
+  std::vector<std::string> nickCandidates_;
+  std::size_t nextNick_ = 0;
+  bool nickOffered_ = false;
+  std::vector<std::string> nicksRefused_;
   TUsers users_;
   TChannels channels_{users_};
   TUser* ownUser_ = nullptr;
