@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "irc/irc_case.h"
 #include "platform/whole_number.h"
 #include "reporting/program_texts.h"
 
@@ -60,6 +61,9 @@ void IrcSession::connectEvents() {
   client_.OnKicked = [this](irc::TUser* user, irc::TChannel* channel) {
     ircClientKicked(user, channel);
   };
+  client_.OnInvite = [this](irc::TUser* user, const std::string& channel) {
+    ircClientInvite(user, channel);
+  };
   client_.OnJoin = [this](irc::TUser* user, irc::TChannel* channel) {
     ircClientJoin(user, channel);
   };
@@ -92,6 +96,7 @@ IrcSession::~IrcSession() {
   client_.OnJoined = nullptr;
   client_.OnParted = nullptr;
   client_.OnKicked = nullptr;
+  client_.OnInvite = nullptr;
   client_.OnJoin = nullptr;
   client_.OnPart = nullptr;
   client_.OnQuit = nullptr;
@@ -107,8 +112,10 @@ IrcSession::~IrcSession() {
 // --- actions ---
 
 void IrcSession::btnConnectClick() {
-  // The user starts afresh: a later reconnect waits the configured delay again.
+  // The user starts afresh: a later reconnect waits the configured delay again, and the
+  // channel is joined even after a kick.
   reconnectWaitSeconds_ = 0;
+  kickedOut_ = false;
   connect();
 }
 
@@ -175,7 +182,21 @@ void IrcSession::userQuit() {
 
 void IrcSession::JoinDelayTimerTimer() {
   JoinDelayTimer->stop();
-  if (controls_.btnJoin) btnJoinClick();
+  autoJoin();
+}
+
+void IrcSession::autoJoin() {
+  if (!controls_.btnJoin) return;
+  if (kickedOut_) {
+    show("*** Staying out of " + ownChannel() + " until invited");
+    return;
+  }
+  btnJoinClick();
+}
+
+std::string IrcSession::ownChannel() const {
+  const std::string& channel = settings_.channel;
+  return channel.empty() || channel.front() == '#' ? channel : "#" + channel;
 }
 
 void IrcSession::ReconnectDelayTimerTimer() {
@@ -222,10 +243,7 @@ void IrcSession::ircClientStateChange() {
   reconnectWaitSeconds_ = 0;
   if (!settings_.autojoin) return;
   const std::int32_t seconds = delaySeconds(settings_.autojoindelay);
-  if (seconds <= 0) {
-    if (controls_.btnJoin) btnJoinClick();
-    return;
-  }
+  if (seconds <= 0) return autoJoin();
   JoinDelayTimer->setInterval(seconds * 1000);
   JoinDelayTimer->restart();
 }
@@ -248,6 +266,7 @@ void IrcSession::ircClientDisconnect() {
 
 void IrcSession::ircClientJoined(irc::TChannel* channel) {
   const std::string name = nameOf(channel);
+  if (irc::sameIgnoringCase(name, ownChannel())) kickedOut_ = false;
   show("*** Joined channel " + name);
   CurrentChannel = name;
   showCaption(joinedCaption(client_.Server, CurrentChannel));
@@ -260,12 +279,30 @@ void IrcSession::ircClientParted(irc::TChannel* channel) {
   showCaption(connectedCaption(client_.Server));
 }
 
-// No rejoin: whoever kicked us meant it, and a rejoin at once would only be kicked again.
+// No rejoin: whoever kicked us meant it, and a rejoin at once would only be kicked again. An
+// invite from the channel says we are wanted back.
 void IrcSession::ircClientKicked(irc::TUser* user, irc::TChannel* channel) {
-  show("*** Kicked from " + nameOf(channel) + " by " + nickOf(user) + " (" +
-       (user ? user->Message : std::string()) + ")");
+  const std::string name = nameOf(channel);
+  std::string line = "*** Kicked from " + name + " by " + nickOf(user) + " (" +
+                     (user ? user->Message : std::string()) + ")";
+  if (irc::sameIgnoringCase(name, ownChannel())) {
+    kickedOut_ = true;
+    line += "; staying out until invited (/invite " + client_.Nick() + " " + name + ")";
+  }
+  show(line);
   CurrentChannel.clear();
   showCaption(connectedCaption(client_.Server));
+}
+
+// Only members may invite (the server sees to it), so an invite to our channel comes from
+// the channel itself.
+void IrcSession::ircClientInvite(irc::TUser* user, const std::string& channel) {
+  if (!kickedOut_ || !irc::sameIgnoringCase(channel, ownChannel())) {
+    show("*** " + nickOf(user) + " invites us to " + channel);
+    return;
+  }
+  show("*** Invited back to " + channel + " by " + nickOf(user) + "; joining");
+  btnJoinClick();
 }
 
 void IrcSession::ircClientJoin(irc::TUser* user, irc::TChannel* channel) {

@@ -265,14 +265,61 @@ TEST_F(IrcSessionTest, current_channel_outlives_the_session_until_the_next_conne
   EXPECT_EQ(channel, "");
 }
 
-TEST_F(IrcSessionTest, kick_empties_the_current_channel_and_does_not_rejoin) {
+TEST_F(IrcSessionTest, kick_empties_the_current_channel_and_stays_out_until_invited) {
   joined();
   receive(":op!o@op.host KICK #match Bot :behave");
-  EXPECT_EQ(shown, (Texts{"*** Kicked from #match by op (behave)"}));
+  EXPECT_EQ(shown, (Texts{"*** Kicked from #match by op (behave); staying out until invited "
+                          "(/invite Bot #match)"}));
   EXPECT_EQ(channel, "");
   EXPECT_EQ(captions.back(), kConnectedCaption + "irc.test");
   clock.advance(600000);
   EXPECT_FALSE(wasSent("JOIN #match"));
+
+  // Neither an invite elsewhere nor a reconnect brings it back.
+  receive(":alice!a@a.net INVITE Bot :#other");
+  EXPECT_EQ(shown.back(), "*** alice invites us to #other");
+  link.drop({});
+  clock.advance(30000);
+  link.accept();
+  receive(":irc.test 001 Bot :Welcome");
+  clock.advance(10000);
+  EXPECT_EQ(shown.back(), "*** Staying out of #match until invited");
+  EXPECT_FALSE(wasSent("JOIN #match"));
+
+  receive(":op!o@op.host INVITE Bot :#MATCH");
+  EXPECT_EQ(shown.back(), "*** Invited back to #MATCH by op; joining");
+  EXPECT_TRUE(wasSent("JOIN #match"));
+  receive(":Bot!announcer@gamehost JOIN #match");
+  EXPECT_EQ(channel, "#match");
+
+  // Back in, an invite is only shown.
+  link.sent.clear();
+  receive(":op!o@op.host INVITE Bot :#match");
+  EXPECT_EQ(shown.back(), "*** op invites us to #match");
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(IrcSessionTest, a_kick_from_another_channel_changes_nothing_for_ours) {
+  joined();
+  receive(":Bot!announcer@gamehost JOIN #other");
+  receive(":op!o@op.host KICK #other Bot :out");
+  EXPECT_EQ(shown.back(), "*** Kicked from #other by op (out)");
+  link.drop({});
+  clock.advance(30000);
+  link.accept();
+  receive(":irc.test 001 Bot :Welcome");
+  clock.advance(10000);
+  EXPECT_TRUE(wasSent("JOIN #match"));
+}
+
+TEST_F(IrcSessionTest, the_users_own_connect_joins_again_after_a_kick) {
+  joined();
+  receive(":op!o@op.host KICK #match Bot :behave");
+  session.btnConnectClick();
+  link.accept();
+  receive(":irc.test 001 Bot :Welcome");
+  clock.advance(10000);
+  EXPECT_TRUE(wasSent("JOIN #match"));
 }
 
 // --- what the client reports ---
