@@ -96,6 +96,10 @@ class TIRCClient {
   TUser* OwnUser() const { return ownUser_; }
   // The line being handled, as split.
   const IrcLine& Message() const { return message_; }
+  // Whether the server has sent a single line since the link last connected, and what ended
+  // the link's last session (a TLS handshake that failed, a certificate it refused).
+  bool ServerSpoke() const { return serverSpoke_; }
+  platform::LinkFault LastLinkFault() const { return link_.fault(); }
 
   // --- operations ---
   void Connect();
@@ -141,6 +145,8 @@ class TIRCClient {
   std::function<void(TUser* user, const std::string& channel)> OnInvite;
   std::function<void(const std::string& nick, const std::string& channel)> OnInviting;
   std::function<void()> OnPingPong;
+  // The server's ERROR: why it is closing the link.
+  std::function<void(const std::string& reason)> OnServerError;
   // user is nullptr and numeric empty for the client's own errors.
   std::function<void(TUser* user, const std::string& numeric, const std::string& error)> OnError;
   std::function<void(TUser* user)> OnAway;
@@ -284,6 +290,7 @@ class TIRCClient {
   std::string ReceiveBuffer_;
   bool discarding_ = false;  // the pending text ran past kMaxPendingText
   bool quitSent_ = false;
+  bool serverSpoke_ = false;
   IrcLine message_;
   std::string prefixAddress_;
   // Count sessions and directory clears, so that a handler that reconnects or disconnects

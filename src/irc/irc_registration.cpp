@@ -59,6 +59,7 @@ std::vector<std::string> nicksToTry(const std::string& nick, const std::string& 
 void TIRCClient::linkConnected() {
   if (state_ != isConnecting) return;
   const std::uint64_t session = session_;
+  serverSpoke_ = false;
   setState(isConnected);
   if (OnConnect) OnConnect();
   if (session != session_) return;

@@ -14,6 +14,8 @@ namespace {
 
 // The refusal of a server that has banned us; asking again soon cannot help.
 constexpr std::string_view kBannedNumeric = "465";
+// A channel's refusal of what only its operators may do; for us, setting the topic.
+constexpr std::string_view kNotOperatorNumeric = "482";
 
 // Seconds of a delay setting: its whole number, kDefaultDelaySeconds when it is none, and no
 // more than a timer's interval can hold.
@@ -82,6 +84,7 @@ void IrcSession::connectEvents() {
                             const std::string& content) {
     ircClientSystem(user, command, content);
   };
+  client_.OnServerError = [this](const std::string& reason) { ircClientServerError(reason); };
 
   setup_.joinRequested = [this](const std::string& channel) { client_.Join(channel, {}); };
   setup_.partRequested = [this](const std::string& channel) { client_.Part(channel, kPartReason); };
@@ -104,6 +107,7 @@ IrcSession::~IrcSession() {
   client_.OnAway = nullptr;
   client_.OnError = nullptr;
   client_.OnSystem = nullptr;
+  client_.OnServerError = nullptr;
   setup_.joinRequested = nullptr;
   setup_.partRequested = nullptr;
   window_.quitTyped = nullptr;
@@ -129,6 +133,7 @@ void IrcSession::connect() {
     client_.Disconnect(true);
   }
   QuitByUser = false;
+  reached_ = false;
   show("*** Connecting to " + settings_.ircserver + " port " + settings_.ircserverport);
   client_.Server = settings_.ircserver;
   client_.Port = settings_.ircserverport;
@@ -224,6 +229,7 @@ void IrcSession::scheduleReconnect() {
 
 void IrcSession::ircClientConnect() {
   QuitByUser = false;
+  reached_ = true;
   show("*** Connected");
   IrcControls controls = controls_;
   controls.btnJoin = true;
@@ -249,6 +255,9 @@ void IrcSession::ircClientStateChange() {
 }
 
 void IrcSession::ircClientDisconnect() {
+  if (!QuitByUser) {
+    if (const std::string hint = settingHint(); !hint.empty()) show("*** " + hint);
+  }
   show("*** Disconnected");
   JoinDelayTimer->stop();
   IrcControls controls;
@@ -268,6 +277,7 @@ void IrcSession::ircClientJoined(irc::TChannel* channel) {
   const std::string name = nameOf(channel);
   if (irc::sameIgnoringCase(name, ownChannel())) kickedOut_ = false;
   show("*** Joined channel " + name);
+  topicRefusalShown_ = false;
   CurrentChannel = name;
   showCaption(joinedCaption(client_.Server, CurrentChannel));
   if (channelJoined) channelJoined();
@@ -332,7 +342,19 @@ void IrcSession::ircClientAway(irc::TUser* user) {
 void IrcSession::ircClientError(irc::TUser* user, const std::string& numeric,
                                 const std::string& error) {
   if (numeric == kBannedNumeric) banned_ = true;
+  const std::string& channel = client_.Message().param(1);
+  if (numeric == kNotOperatorNumeric && settings_.settopic && !CurrentChannel.empty() &&
+      irc::sameIgnoringCase(channel, CurrentChannel)) {
+    if (std::exchange(topicRefusalShown_, true)) return;
+    show("*** Cannot set the topic of " + CurrentChannel +
+         " (482): the bot needs channel operator rights, or set settopic=false");
+    return;
+  }
   show(user ? "*** " + user->Nick() + " " + numeric + " " + error : "*** " + numeric + " " + error);
+}
+
+void IrcSession::ircClientServerError(const std::string& reason) {
+  show("*** The server closes the link: " + reason);
 }
 
 void IrcSession::ircClientSystem(irc::TUser* user, const std::string& /*command*/,
@@ -341,6 +363,24 @@ void IrcSession::ircClientSystem(irc::TUser* user, const std::string& /*command*
 }
 
 // --- the owner's view ---
+
+// Each guess is said only where the facts point to it: a TLS handshake that failed after the
+// host was reached, or a plain session whose server never said a word.
+std::string IrcSession::settingHint() const {
+  switch (client_.LastLinkFault()) {
+    case platform::LinkFault::certificateSelfSigned:
+      return "The server's certificate is self-signed; set ircsslverify=false to accept it";
+    case platform::LinkFault::tlsHandshake:
+      return "The TLS handshake failed; is ircssl right? The port may serve IRC without TLS";
+    case platform::LinkFault::certificateRejected:
+    case platform::LinkFault::none: break;
+  }
+  if (reached_ && !client_.UseTls && !client_.ServerSpoke()) {
+    return "The server said nothing before the session ended; is ircssl right? The port may "
+           "want TLS";
+  }
+  return {};
+}
 
 void IrcSession::setControls(IrcControls controls) {
   controls_ = controls;

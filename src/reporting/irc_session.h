@@ -98,8 +98,11 @@ class IrcSession {
   void ircClientAction(irc::TUser* user, irc::TChannel* channel, const std::string& content);
   void ircClientAway(irc::TUser* user);
   void ircClientError(irc::TUser* user, const std::string& numeric, const std::string& error);
+  void ircClientServerError(const std::string& reason);
   void ircClientSystem(irc::TUser* user, const std::string& command, const std::string& content);
 
+  // A setting that may have ended the session as it did, and how to set it; empty for none.
+  std::string settingHint() const;
   void setControls(IrcControls controls);
   void showCaption(const std::string& caption);
   void showStatus(const std::string& text);
@@ -114,6 +117,10 @@ class IrcSession {
   std::unique_ptr<platform::Timer> ReconnectDelayTimer;
   // The session under way was refused with 465; read and cleared when it ends.
   bool banned_ = false;
+  // The session under way reached the server (with TLS, the handshake done).
+  bool reached_ = false;
+  // The channel refused our topic (482) since we joined it: said once, not at every change.
+  bool topicRefusalShown_ = false;
   // Kicked from the settings' channel: no automatic join, even after a reconnect, until an
   // invite to it, a join or a connect of the user's.
   bool kickedOut_ = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <string>
@@ -79,8 +81,9 @@ TEST_F(IrcSessionEndToEnd, kicked_the_bot_stays_out_until_the_channel_invites_it
   ASSERT_TRUE(op.waitFor(joined)) << op.transcript() << bot.transcript();
 
   op.send("KICK #vexmoor Vexbot :enough");
-  ASSERT_TRUE(bot.shows("*** Kicked from #vexmoor by chanop (enough); staying out until invited "
-                        "(/invite Vexbot #vexmoor)"))
+  ASSERT_TRUE(
+      bot.shows("*** Kicked from #vexmoor by chanop (enough); staying out until invited "
+                "(/invite Vexbot #vexmoor)"))
       << bot.transcript();
   EXPECT_EQ(bot.channel, "");
 
@@ -88,6 +91,59 @@ TEST_F(IrcSessionEndToEnd, kicked_the_bot_stays_out_until_the_channel_invites_it
   ASSERT_TRUE(bot.shows("*** Invited back to #vexmoor by chanop; joining")) << bot.transcript();
   ASSERT_TRUE(op.waitFor(joined)) << op.transcript();
   ASSERT_TRUE(runUntil([&] { return bot.channel == "#vexmoor"; })) << bot.transcript();
+}
+
+TEST_F(IrcSessionEndToEnd, the_servers_reason_for_closing_the_link_is_shown) {
+  NgircdOptions options;
+  options.password = "letmein";
+  NgircdServer guarded(options);
+  ASSERT_TRUE(guarded.start());
+  SessionOnServer bot(guarded.port());
+  bot.client.Password = "guess";
+  bot.session.btnConnectClick();
+  ASSERT_TRUE(bot.shows("*** Disconnected")) << bot.transcript();
+  EXPECT_TRUE(bot.shows("*** The server closes the link: Access denied: Bad password?", 0))
+      << bot.transcript();
+}
+
+// What the user reads when ircssl does not match the port, or the certificate is
+// self-signed: the line before the end of the session.
+NgircdOptions withTls() {
+  NgircdOptions options;
+  options.tls = true;
+  return options;
+}
+
+struct TlsHints : testing::Test {
+  std::string hintFor(std::uint16_t port, bool tls) {
+    SessionOnServer bot(port);
+    bot.settings.ircssl = tls;
+    bot.session.btnConnectClick();
+    if (!bot.shows("*** Disconnected")) return "no end: " + bot.transcript();
+    const auto ended = std::find(bot.shown.begin(), bot.shown.end(), "*** Disconnected");
+    return *(ended - 1);
+  }
+  int argc = 0;
+  QCoreApplication app{argc, nullptr};
+  NgircdServer tlsServer{withTls()};
+};
+
+TEST_F(TlsHints, name_the_setting_to_change) {
+  ASSERT_TRUE(tlsServer.start());
+  EXPECT_EQ(hintFor(tlsServer.tlsPort(), true),
+            "*** The server's certificate is self-signed; set ircsslverify=false to accept it");
+  EXPECT_EQ(hintFor(tlsServer.tlsPort(), false),
+            "*** The server said nothing before the session ended; is ircssl right? The port may "
+            "want TLS");
+
+  // A plain server that greets at once answers the handshake with plain text.
+  QTcpServer plain;
+  ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+    plain.nextPendingConnection()->write(":irc.test NOTICE * :*** Looking up your hostname\r\n");
+  });
+  EXPECT_EQ(hintFor(plain.serverPort(), true),
+            "*** The TLS handshake failed; is ircssl right? The port may serve IRC without TLS");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "irc_text.h"
-#include "platform/testing/fake_link.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 
 namespace irc {
 namespace {
@@ -63,6 +63,7 @@ class Recorder {
       add("inviting " + nick + " " + ch);
     };
     c.OnPingPong = [this] { add("pingpong"); };
+    c.OnServerError = [this](const std::string& reason) { add("server error [" + reason + "]"); };
     c.OnError = [this](TUser* u, const std::string& numeric, const std::string& error) {
       add("error " + nickOf(u) + (numeric.empty() ? "" : " " + numeric) + " [" + error + "]");
     };
@@ -367,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
         NickCase{"first_refused", "Bot", "Bot_", 1, {"NICK Bot_"}, false},
         NickCase{"both_refused_the_alternative_gets_digits", "Bot", "Bot_", 3,
                  withNumbered({"NICK Bot_"}, "Bot_", '2'), false},
-        NickCase{"all_refused", "Bot", "Bot_", 12, withNumbered({"NICK Bot_"}, "Bot_", '9'),
-                 true},
+        NickCase{"all_refused", "Bot", "Bot_", 12, withNumbered({"NICK Bot_"}, "Bot_", '9'), true},
         NickCase{"same_nicks_get_digits", "Bot", "Bot", 3, numbered("Bot", '3'), false},
         NickCase{"same_but_for_case", "Bot", "BOT", 2, numbered("BOT", '2'), false},
         NickCase{"same_nicks_end_after_nine", "Bot", "Bot", 11, numbered("Bot", '9'), true},
@@ -532,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":oper!o@h WALLOPS :maintenance", {"wallops oper [maintenance]"}},
         LineCase{":alice!a@h TOPIC #match :new topic",
                  {"unknown alice [TOPIC] [#match :new topic]"}},
-        LineCase{"ERROR :Closing link", {"unknown () [ERROR] [:Closing link]"}},
+        LineCase{"ERROR :Closing link: (Ping timeout)",
+                 {"server error [Closing link: (Ping timeout)]"}},
         LineCase{":irc.test NOBLANK", {"unknown (irc.test) [] [NOBLANK]"}},
         LineCase{":irc.test 005 Bot CHANTYPES=# :are supported",
                  {"unknown (irc.test) [005] [Bot CHANTYPES=# :are supported]"}},
