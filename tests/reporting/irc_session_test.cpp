@@ -67,6 +67,14 @@ class IrcSessionTest : public testing::Test {
     shown.clear();
   }
   void receive(const std::string& line) { link.receive(ircText(line) + "\r\n"); }
+  // The server drops the session; the reconnect registers and the join delay passes.
+  void dropReconnectAndAwaitTheJoin() {
+    link.drop({});
+    clock.advance(30000);
+    link.accept();
+    receive(":irc.test 001 Bot :Welcome");
+    clock.advance(10000);
+  }
 
   Texts sent() const {
     Texts lines;
@@ -279,11 +287,7 @@ TEST_F(IrcSessionTest, kick_empties_the_current_channel_and_stays_out_until_invi
   // Neither an invite elsewhere nor a reconnect brings it back.
   receive(":alice!a@a.net INVITE Bot :#other");
   EXPECT_EQ(shown.back(), "*** alice invites us to #other");
-  link.drop({});
-  clock.advance(30000);
-  link.accept();
-  receive(":irc.test 001 Bot :Welcome");
-  clock.advance(10000);
+  dropReconnectAndAwaitTheJoin();
   EXPECT_EQ(shown.back(), "*** Staying out of #match until invited");
   EXPECT_FALSE(wasSent("JOIN #match"));
 
@@ -305,11 +309,7 @@ TEST_F(IrcSessionTest, a_kick_from_another_channel_changes_nothing_for_ours) {
   receive(":Bot!announcer@gamehost JOIN #other");
   receive(":op!o@op.host KICK #other Bot :out");
   EXPECT_EQ(shown.back(), "*** Kicked from #other by op (out)");
-  link.drop({});
-  clock.advance(30000);
-  link.accept();
-  receive(":irc.test 001 Bot :Welcome");
-  clock.advance(10000);
+  dropReconnectAndAwaitTheJoin();
   EXPECT_TRUE(wasSent("JOIN #match"));
 }
 
