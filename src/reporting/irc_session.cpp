@@ -254,6 +254,24 @@ void IrcSession::ircClientStateChange() {
   JoinDelayTimer->restart();
 }
 
+// Each guess is said only where the facts point to it: a TLS handshake that failed after the
+// host was reached, or a plain session whose server never said a word.
+std::string IrcSession::settingHint() const {
+  switch (client_.LastLinkFault()) {
+    case platform::LinkFault::certificateSelfSigned:
+      return "The server's certificate is self-signed; set ircsslverify=false to accept it";
+    case platform::LinkFault::tlsHandshake:
+      return "The TLS handshake failed; is ircssl right? The port may serve IRC without TLS";
+    case platform::LinkFault::certificateRejected:
+    case platform::LinkFault::none: break;
+  }
+  if (reached_ && !client_.UseTls && !client_.ServerSpoke()) {
+    return "The server said nothing before the session ended; is ircssl right? The port may "
+           "want TLS";
+  }
+  return {};
+}
+
 void IrcSession::ircClientDisconnect() {
   if (!QuitByUser) {
     if (const std::string hint = settingHint(); !hint.empty()) show("*** " + hint);
@@ -363,24 +381,6 @@ void IrcSession::ircClientSystem(irc::TUser* user, const std::string& /*command*
 }
 
 // --- the owner's view ---
-
-// Each guess is said only where the facts point to it: a TLS handshake that failed after the
-// host was reached, or a plain session whose server never said a word.
-std::string IrcSession::settingHint() const {
-  switch (client_.LastLinkFault()) {
-    case platform::LinkFault::certificateSelfSigned:
-      return "The server's certificate is self-signed; set ircsslverify=false to accept it";
-    case platform::LinkFault::tlsHandshake:
-      return "The TLS handshake failed; is ircssl right? The port may serve IRC without TLS";
-    case platform::LinkFault::certificateRejected:
-    case platform::LinkFault::none: break;
-  }
-  if (reached_ && !client_.UseTls && !client_.ServerSpoke()) {
-    return "The server said nothing before the session ended; is ircssl right? The port may "
-           "want TLS";
-  }
-  return {};
-}
 
 void IrcSession::setControls(IrcControls controls) {
   controls_ = controls;

@@ -100,9 +100,9 @@ class IrcSession {
   void ircClientError(irc::TUser* user, const std::string& numeric, const std::string& error);
   void ircClientServerError(const std::string& reason);
   void ircClientSystem(irc::TUser* user, const std::string& command, const std::string& content);
-
   // A setting that may have ended the session as it did, and how to set it; empty for none.
   std::string settingHint() const;
+
   void setControls(IrcControls controls);
   void showCaption(const std::string& caption);
   void showStatus(const std::string& text);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -665,7 +664,11 @@ TEST(ProgramTexts, name_build_and_credit) {
   EXPECT_EQ(ctcpReplyText(), "Vexmoor Build 0524 by the Vexmoor developers");
   EXPECT_EQ(realName(), "Vexmoor Build 0524");
   EXPECT_EQ(quitMessage(), "Vexmoor " + std::string(kVersion));  // no homepage yet
-  EXPECT_TRUE(std::regex_match(std::string(kVersion), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+  const std::string_view version = kVersion;  // "MAJOR.MINOR.PATCH"
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+  EXPECT_TRUE(std::all_of(version.begin(), version.end(),
+                          [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
+      << version;
 }
 
 }  // namespace
