@@ -9,6 +9,6 @@ namespace app {
 
 inline constexpr std::string_view kTitle = reporting::kTitle;
 inline constexpr std::string_view kBuild = reporting::kBuild;
-inline constexpr std::string_view kVersion = VEXMOOR_VERSION;
+inline constexpr std::string_view kVersion = reporting::kVersion;
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "irc/channels.h"
 #include "irc/flood_guard.h"
@@ -95,6 +96,10 @@ class TIRCClient {
   TUser* OwnUser() const { return ownUser_; }
   // The line being handled, as split.
   const IrcLine& Message() const { return message_; }
+  // Whether the server has sent a single line since the link last connected, and what ended
+  // the link's last session (a TLS handshake that failed, a certificate it refused).
+  bool ServerSpoke() const { return serverSpoke_; }
+  platform::LinkFault LastLinkFault() const { return link_.fault(); }
 
   // --- operations ---
   void Connect();
@@ -146,6 +151,8 @@ class TIRCClient {
   std::function<void(TUser* user, const std::string& channel)> OnInvite;
   std::function<void(const std::string& nick, const std::string& channel)> OnInviting;
   std::function<void()> OnPingPong;
+  // The server's ERROR: why it is closing the link.
+  std::function<void(const std::string& reason)> OnServerError;
   // user is nullptr and numeric empty for the client's own errors.
   std::function<void(TUser* user, const std::string& numeric, const std::string& error)> OnError;
   std::function<void(TUser* user)> OnAway;
@@ -172,7 +179,7 @@ class TIRCClient {
   std::function<void(TUser* user, TChannel* channel, const std::string& command,
                      const std::string& args)>
       OnCTCPReply;
-  // Both nicks are taken during registration; the handler may offer another in nick.
+  // Every nick registration tries has been refused; the handler may offer one more in nick.
   std::function<void(std::string& nick)> OnNicksInUse;
   // Given to each channel made from now on.
   void SetOnChannelUpdate(TOnChannelUpdate handler) { channels_.OnChannelUpdate = handler; }
@@ -228,7 +235,12 @@ class TIRCClient {
 
   // Registration and SASL.
   void linkConnected();
-  void nickRefused();
+  // The nick fallback: refusal says which nick the server refused and why; the next one is
+  // tried, or, with none left, the session ends.
+  void nickRefused(const std::string& refusal);
+  bool takeNextNick();
+  std::string nextNickCandidate();
+  void sayNickRefusals(std::size_t from, const std::string& next);
   void onCap(TUser& sender);
   void onAuthenticate();
   void onSaslReply(TUser& sender, int number);
@@ -273,6 +285,12 @@ class TIRCClient {
   TIRCState state_ = isDisconnected;
   bool away_ = false;
   Sasl sasl_ = Sasl::off;
+  // The nicks registration may try, in order; the next one's place; whether the owner has
+  // been asked for one more; each nick refused so far, with why.
+  std::vector<std::string> nickCandidates_;
+  std::size_t nextNick_ = 0;
+  bool nickOffered_ = false;
+  std::vector<std::string> nicksRefused_;
   TUsers users_;
   TChannels channels_{users_};
   TUser* ownUser_ = nullptr;
@@ -280,6 +298,7 @@ class TIRCClient {
   std::string ReceiveBuffer_;
   bool discarding_ = false;  // the pending text ran past kMaxPendingText
   bool quitSent_ = false;
+  bool serverSpoke_ = false;
   IrcLine message_;
   std::string prefixAddress_;
   // Count sessions and directory clears, so that a handler that reconnects or disconnects

@@ -1,5 +1,6 @@
 // TIRCClient's incoming lines: each one parsed and handed to its handler, and the handlers of
-// the server's commands for messages, joins, parts, kicks, nick changes and quits.
+// the server's commands for messages, joins, parts, kicks, nick changes and quits; its ERROR
+// is raised with the reason it gives.
 #include "irc/irc_client.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace irc {
 void TIRCClient::takeLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.empty()) return;
+  serverSpoke_ = true;
   heardFromServer();
   const std::uint64_t session = session_;
   if (OnReceive) OnReceive(std::string(line));
@@ -54,6 +56,10 @@ void TIRCClient::dispatchCommand(TUser& sender) {
   if (command == "PING") {
     answerPing(p(1));
     if (OnPingPong) OnPingPong();
+    return;
+  }
+  if (command == "ERROR") {
+    if (OnServerError) OnServerError(p(1));
     return;
   }
   if (command == "INVITE") {

@@ -1,5 +1,6 @@
 // TIRCClient's numeric replies: registration, away, topic and invite replies acted on, errors
-// raised, and the informational replies shown as a command word and a text.
+// raised (a refused nick during registration tries the next), and the informational replies
+// shown as a command word and a text.
 #include "irc/irc_client.h"
 
 #include <array>
@@ -122,7 +123,14 @@ void TIRCClient::dispatchNumeric(TUser& sender, int number) {
   if (number >= 401 && number <= 502) {
     const std::uint64_t session = session_;
     raiseError(&sender, message_.command, message_.paramText);
-    if (number == 433 && state_ == isConnected && session == session_) nickRefused();
+    if (state_ != isConnected || session != session_) return;
+    const std::string nick = "nick '" + CurrentNick_ + "' ";
+    if (number == 433) nickRefused(nick + "is in use (433)");
+    if (number == 437) nickRefused(nick + "is not available now (437)");
+    if (number == 432) {
+      const std::string& why = p(3);
+      nickRefused(nick + "is not allowed (432" + (why.empty() ? "" : ": " + why) + ")");
+    }
     return;
   }
   if (number >= kSaslFirst && number <= kSaslLast) return onSaslReply(sender, number);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "irc/irc_case.h"
 #include "irc/irc_client_internal.h"
 
 namespace irc {
@@ -32,11 +34,32 @@ std::string base64(std::string_view bytes) {
 // The protocol's limit for one AUTHENTICATE payload line.
 constexpr std::size_t kSaslChunk = 400;
 
+// The nicks to register with, in order: nick, altNick, then altNick (nick when there is none)
+// with a digit 1 to 9 added, unless it has a space, which no digit mends; none twice, as the
+// server compares them.
+std::vector<std::string> nicksToTry(const std::string& nick, const std::string& altNick) {
+  std::vector<std::string> nicks;
+  const auto add = [&](std::string candidate) {
+    if (candidate.empty()) return;
+    for (const std::string& listed : nicks) {
+      if (sameIgnoringCase(listed, candidate)) return;
+    }
+    nicks.push_back(std::move(candidate));
+  };
+  add(nick);
+  add(altNick);
+  const std::string& base = altNick.empty() ? nick : altNick;
+  if (base.empty() || base.find(' ') != npos) return nicks;
+  for (char digit = '1'; digit <= '9'; ++digit) add(base + digit);
+  return nicks;
+}
+
 }  // namespace
 
 void TIRCClient::linkConnected() {
   if (state_ != isConnecting) return;
   const std::uint64_t session = session_;
+  serverSpoke_ = false;
   setState(isConnected);
   if (OnConnect) OnConnect();
   if (session != session_) return;
@@ -46,49 +69,68 @@ void TIRCClient::linkConnected() {
     sasl_ = Sasl::requested;
     sendRegistrationLine("CAP REQ :sasl");
   }
+  nickCandidates_ = nicksToTry(nick_, AltNick);
+  nextNick_ = 0;
+  nickOffered_ = false;
+  nicksRefused_.clear();
+  if (!takeNextNick()) return sayNickRefusals(0, {});
+  if (session != session_) return;
+  if (!nicksRefused_.empty()) sayNickRefusals(0, CurrentNick_);
+  if (session != session_) return;
   sendRegistrationLine("NICK " + CurrentNick_);
   std::string host = LocalHostName ? LocalHostName() : std::string();
   if (host.empty()) host = "localhost";
   sendRegistrationLine("USER " + Username + ' ' + host + ' ' + Server + " :" + RealName);
 }
 
-// The nick fallback during registration: Nick, then AltNick; when the two are the same, AltNick
-// with a digit 1 to 9 appended. After that the owner may offer one more, or the session ends.
-void TIRCClient::nickRefused() {
-  std::string next = CurrentNick_;
-  if (nick_ != AltNick) {
-    if (CurrentNick_ == nick_) {
-      next = AltNick;
-    } else if (CurrentNick_ == AltNick) {
-      if (OnNicksInUse) {
-        OnNicksInUse(next);
-      } else {
-        next.clear();
-      }
+// A nick refused during registration: the next one is tried, the refusals said on the way.
+void TIRCClient::nickRefused(const std::string& refusal) {
+  const std::size_t from = nicksRefused_.size();
+  nicksRefused_.push_back(refusal);
+  const std::uint64_t session = session_;
+  const bool found = takeNextNick();
+  if (session != session_) return;
+  if (!found) return sayNickRefusals(0, {});
+  sayNickRefusals(from, CurrentNick_);
+  if (session != session_) return;
+  sendRegistrationLine("NICK " + CurrentNick_);
+}
+
+// Moves on to the next nick that can be sent: one with a space would reach the server as two
+// words. False when none is left.
+bool TIRCClient::takeNextNick() {
+  for (std::string nick = nextNickCandidate(); !nick.empty(); nick = nextNickCandidate()) {
+    if (nick.find(' ') == npos) {
+      CurrentNick_ = nick;
+      return true;
     }
-  } else {
-    const std::string_view current = CurrentNick_;
-    const bool isAlt = current == AltNick;
-    const bool isNumbered = current.size() == AltNick.size() + 1 && current.starts_with(AltNick) &&
-                            current.back() >= '1' && current.back() <= '9';
-    if (isAlt) {
-      next = AltNick + '1';
-    } else if (isNumbered && current.back() < '9') {
-      next = AltNick + static_cast<char>(current.back() + 1);
-    } else if (isNumbered) {
-      if (OnNicksInUse) {
-        OnNicksInUse(next);
-      } else {
-        next.clear();
-      }
-    }
+    nicksRefused_.push_back("nick '" + nick + "' has a space");
   }
-  CurrentNick_ = next;
-  if (!CurrentNick_.empty()) {
-    sendRegistrationLine("NICK " + CurrentNick_);
-  } else {
-    Disconnect(true);
+  return false;
+}
+
+std::string TIRCClient::nextNickCandidate() {
+  if (nextNick_ < nickCandidates_.size()) return nickCandidates_[nextNick_++];
+  std::string offered;
+  if (!nickOffered_ && OnNicksInUse) {
+    nickOffered_ = true;
+    OnNicksInUse(offered);
   }
+  return offered;
+}
+
+// The refusals from the one at from on, and the nick tried next; without one the session ends.
+void TIRCClient::sayNickRefusals(std::size_t from, const std::string& next) {
+  std::string text;
+  for (std::size_t i = from; i < nicksRefused_.size(); ++i) {
+    if (!text.empty()) text += ", ";
+    text += nicksRefused_[i];
+  }
+  if (!next.empty()) return raiseError(nullptr, {}, text + "; trying '" + next + "'");
+  const std::uint64_t session = session_;
+  raiseError(nullptr, {},
+             "No nick left to try" + (text.empty() ? std::string(": none is set") : ": " + text));
+  if (session == session_) Disconnect(true);
 }
 
 // --- SASL ---

@@ -9,11 +9,6 @@
 namespace matchlog {
 namespace {
 
-void leftIn(std::string& line, std::string_view text, std::size_t width) {
-  const std::string_view cut = text.substr(0, width);
-  line.append(cut).append(width - cut.size(), ' ');
-}
-
 std::optional<std::string> writeFile(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp";
   const auto failed = [&](const std::string& where) {
@@ -36,7 +31,7 @@ std::string dumpText(const PlayerTable& players) {
   for (int index = 0; index <= players.DaddlerCount(); ++index) {
     const DaddlerType& e = players.entry(index);
     std::string line;
-    leftIn(line, e.Name, 30);
+    appendLeftAligned(line, e.Name, 30);
     for (const auto& [field, width] : {std::pair<std::string_view, std::size_t>{e.Status, 8},
                                        {e.IP, 15},
                                        {e.ClientId, 8},

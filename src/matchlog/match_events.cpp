@@ -33,12 +33,11 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(sum);
 }
 
-// "%-30.30s|%3d|...|%3d|" of a final statistics line, spaces then made "_", written over line.
+// A final statistics line, written over line: the name in 30 characters, "|%3d" for each
+// column and "|", its spaces then made "_".
 void writeStatisticsLine(std::string& line, std::string_view colour, const DaddlerType& e) {
   line.assign(colour);
-  const std::string_view name = std::string_view(e.Name).substr(0, 30);
-  line += name;
-  line.append(30 - name.size(), ' ');
+  appendLeftAligned(line, e.Name, 30);
   for (const StatisticsColumn& column : kStatisticsColumns) {
     line += '|';
     appendRightAligned(line, NumberText(column.of(e)), 3);

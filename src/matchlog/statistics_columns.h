@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "matchlog/player_table.h"
+#include "platform/utf8.h"
 
 namespace matchlog {
 
@@ -57,6 +58,16 @@ inline constexpr int kTeamPlayerIdColumn = kTeamKeyColumn + 1;
 inline void appendRightAligned(std::string& line, std::string_view text, std::size_t width) {
   if (text.size() < width) line.append(width - text.size(), ' ');
   line.append(text);
+}
+
+// text cut to width characters and padded with blanks to width characters: a name in UTF-8
+// is never cut inside a letter, and each of its letters takes one place; other names are
+// bytes.
+inline void appendLeftAligned(std::string& line, std::string_view text, std::size_t width) {
+  const std::string_view cut = platform::firstCharacters(text, width);
+  const std::size_t places =
+      platform::isValidUtf8(text) ? platform::characterCount(cut) : cut.size();
+  line.append(cut).append(width - places, ' ');
 }
 
 }  // namespace matchlog

@@ -21,6 +21,14 @@ struct LinkOptions {
   bool operator==(const LinkOptions&) const = default;
 };
 
+// What ended a session, where a setting of the user's may be the cause.
+enum class LinkFault : std::uint8_t {
+  none,
+  tlsHandshake,           // the host was reached, but the TLS handshake failed or was cut short
+  certificateSelfSigned,  // the handshake refused the server's self-signed certificate
+  certificateRejected,    // it refused the certificate for another reason
+};
+
 class Link {
  public:
   virtual ~Link() = default;
@@ -40,6 +48,8 @@ class Link {
   virtual void send(std::string_view bytes) = 0;
   // Bytes given to send that the link still holds, not yet handed to the network.
   virtual std::size_t unsentBytes() const { return 0; }
+  // What ended the last session, from its end until the next open.
+  virtual LinkFault fault() const { return LinkFault::none; }
 
   static constexpr std::size_t kMaxUnsentBytes = 1024 * 1024;
   static constexpr const char* kSendQueueExceeded = "send queue exceeded";

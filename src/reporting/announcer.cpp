@@ -45,6 +45,14 @@ std::string playerCountText(const matchlog::MatchLog& log) {
   return text;
 }
 
+void appendScoreText(std::string& text, const matchlog::MatchLog& log) {
+  const matchlog::ServerPicture& server = log.server;
+  matchlog::appendParts(text, server.MissionName, " (", server.MissionType, "): ",
+                        server.TeamNames[1], " ", matchlog::NumberText(log.match.teamScore(1)),
+                        " - ", server.TeamNames[2], " ",
+                        matchlog::NumberText(log.match.teamScore(2)));
+}
+
 std::string_view oneLine(std::string_view text, std::string& copy) {
   // Most texts hold none of them; three vector scans beat a test of every byte.
   if (!std::memchr(text.data(), '\r', text.size()) &&
@@ -134,11 +142,8 @@ void Announcer::MinTimer() {
 }
 
 void Announcer::appendTeamLine(std::string& text) const {
-  const matchlog::ServerPicture& server = log_.server;
-  matchlog::appendParts(text, server.ServerName, " ", server.MissionName, " (", server.MissionType,
-                        "): ", server.TeamNames[1], " ",
-                        matchlog::NumberText(log_.match.teamScore(1)), " - ", server.TeamNames[2],
-                        " ", matchlog::NumberText(log_.match.teamScore(2)));
+  matchlog::appendParts(text, log_.server.ServerName, " ");
+  appendScoreText(text, log_);
 }
 
 bool Announcer::topicCanChange() const {

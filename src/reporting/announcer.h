@@ -22,6 +22,10 @@ std::string_view oneLine(std::string_view text, std::string& copy);
 // The periodic match-time report and the "!players" answer both say it.
 std::string playerCountText(const matchlog::MatchLog& log);
 
+// "MISSION (TYPE): TEAM1 N1 - TEAM2 N2": the mission and both teams' scores. The topic says it
+// after the server's name, and the "!score" answer for channels whose topic cannot.
+void appendScoreText(std::string& text, const matchlog::MatchLog& log);
+
 class Announcer {
  public:
   Announcer(IrcOutput& irc, matchlog::MatchLog& log, const config::AppSettings& settings);
@@ -56,7 +60,7 @@ class Announcer {
   void post(std::string_view target, std::string_view text, irc::Announcement kind);
   void echo(std::string_view target, std::string_view text, bool sent);
   bool topicCanChange() const;
-  void appendTeamLine(std::string& text) const;  // "%s %s (%s): %s %d - %s %d"
+  void appendTeamLine(std::string& text) const;  // "SERVER " and the score text
 
   IrcOutput& irc_;
   matchlog::MatchLog& log_;

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "irc/irc_case.h"
 #include "matchlog/event_text.h"
 #include "matchlog/statistics_columns.h"
 #include "platform/constant_time.h"
+#include "platform/utf8.h"
 
 namespace reporting {
 namespace {
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(irc::foldCase(c));
-  return lower;
-}
 
 // Senders are told apart by their host, so that a new nick or user name does not give a fresh
 // share.
@@ -27,6 +21,14 @@ std::string senderOf(const irc::TUser& user) {
 }
 
 constexpr std::string_view kRconSyntax = "Syntax: rcon PASSWORD COMMAND";
+constexpr std::string_view kHelp =
+    "Commands: !players, !stats NAME, !score, !time, !help; admins: rcon PASSWORD COMMAND";
+
+// "locked for N minutes", the minutes rounded up.
+std::string lockedText(std::int64_t ms) {
+  const std::int64_t minutes = (ms + 59999) / 60000;
+  return "locked for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
 
 // The message with its password word (the second word, which ends where the splitter's
 // remainder starts) shown as "****".
@@ -97,15 +99,19 @@ void ChatCommands::ircClientMessage(irc::TUser* user, irc::TChannel* channel,
     addLine("[" + channel->Name() + "] <" + user->Nick() + "> " + content);
     return;
   }
-  const std::string command = lowerCase(token_.FirstToken(content));
+  const std::string command = platform::lowerCase(token_.FirstToken(content));
   if (command == "rcon") return rcon(*user, content);
   addLine("Message from <" + user->Nick() + "> " + content);
   if (command == "!players") {
-    players(*user);
+    answer(*user, playerCountText(log_));
   } else if (command == "!stats") {
     stats(*user);
+  } else if (command == "!score") {
+    score(*user);
   } else if (command == "!time") {
     time(*user);
+  } else if (command == "!help") {
+    answer(*user, kHelp);
   }
 }
 
@@ -115,17 +121,33 @@ void ChatCommands::rcon(const irc::TUser& user, const std::string& content) {
   const std::string word = token_.NextToken();  // as typed: only "say" itself is special
   std::string arguments = token_.RestOfText();
 
-  // Answered without looking at the password, so that it tells a guesser nothing.
+  // Neither compared nor counted: a message without a command gets the syntax, whatever its
+  // password.
   if (word.empty()) {
-    if (irc_.isRegistered() && answerAllowed(user)) irc_.Say(user.Nick(), kRconSyntax);
+    answer(user, kRconSyntax);
     return;
   }
-  const std::string sender = senderOf(user);
+  const std::string host = senderOf(user);
   const std::int64_t now = clock_.nowMs();
-  // Locked out: not even compared.
-  if (now < relayShutUntilMs_ || wrongPasswords_.full(sender, now)) return;
+  // Locked out: not even compared, and told so once.
+  std::int64_t lockedUntil = relayShutUntilMs_;
+  if (wrongPasswords_.full(host, now)) {
+    lockedUntil = std::max(lockedUntil, wrongPasswords_.freeAt(host));
+  }
+  if (now < lockedUntil) {
+    if (!lockTold_.full(host, now) && answer(user, lockedText(lockedUntil - now))) {
+      lockTold_.add(host, now);
+    }
+    return;
+  }
   if (!platform::equalInConstantTime(password, settings_.rconpassword)) {
-    countWrongPassword(sender, now);
+    audited("<" + user.Nick() + "> " + user.Address() + ": wrong password");
+    const std::int64_t lockEnd = countWrongPassword(host, now);
+    if (lockEnd == 0) {
+      answer(user, "wrong password");
+    } else if (answer(user, "wrong password; " + lockedText(lockEnd - now))) {
+      lockTold_.add(host, now);
+    }
     return;
   }
 
@@ -134,34 +156,43 @@ void ChatCommands::rcon(const irc::TUser& user, const std::string& content) {
   const bool connected = console_.connected();
   // Nothing goes to the console that the audit log does not hold.
   if (!writeAudit(user, line, connected)) {
-    if (irc_.isRegistered()) {
-      irc_.Say(user.Nick(), "Not relayed: the audit log cannot be written");
-    }
+    answer(user, "Not relayed: the audit log cannot be written");
     return;
   }
-  if (connected) console_.SendRconCmd(line);
+  if (!connected) {
+    answer(user, "not sent: the console is not connected");
+    return;
+  }
+  console_.SendRconCmd(line);
+  answer(user, "sent: " + withServerPasswordMasked(line));
 }
 
-void ChatCommands::countWrongPassword(const std::string& host, std::int64_t now) {
+std::int64_t ChatCommands::countWrongPassword(const std::string& host, std::int64_t now) {
+  std::int64_t lockEnd = 0;
   wrongPasswords_.add(host, now);
   if (wrongPasswords_.full(host, now)) {
-    const std::int64_t minutes = (wrongPasswords_.freeAt(host) - now + 59999) / 60000;
-    addLine("*** Ignoring rcon messages from " + host + " for " + std::to_string(minutes) +
-            " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
-            std::to_string(kLockoutMs / 60000) + " minutes");
+    lockEnd = wrongPasswords_.freeAt(host);
+    const std::int64_t minutes = (lockEnd - now + 59999) / 60000;
+    const std::string notice =
+        "Ignoring rcon messages from " + host + " for " + std::to_string(minutes) +
+        " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
+        std::to_string(kLockoutMs / 60000) + " minutes";
+    addLine("*** " + notice);
+    audited(notice);
   }
   const std::string everyone;  // the one key of the count over all senders
   wrongPasswordsEverywhere_.add(everyone, now);
-  if (!wrongPasswordsEverywhere_.full(everyone, now)) return;
+  if (!wrongPasswordsEverywhere_.full(everyone, now)) return lockEnd;
   wrongPasswordsEverywhere_.clear();
+  lockTold_.clear();  // everyone learns of the new lock-out
   relayShutUntilMs_ = now + kLockoutMs;
-  const std::string notice = "Ignoring rcon messages from everyone for " +
-                             std::to_string(kLockoutMs / 60000) + " min: " +
-                             std::to_string(kMaxWrongPasswordsEverywhere) +
-                             " wrong passwords within " + std::to_string(kLockoutMs / 60000) +
-                             " minutes";
+  const std::string notice =
+      "Ignoring rcon messages from everyone for " + std::to_string(kLockoutMs / 60000) +
+      " min: " + std::to_string(kMaxWrongPasswordsEverywhere) + " wrong passwords within " +
+      std::to_string(kLockoutMs / 60000) + " minutes";
   addLine("*** " + notice);
   audited(notice);
+  return std::max(lockEnd, relayShutUntilMs_);
 }
 
 bool ChatCommands::writeAudit(const irc::TUser& user, std::string_view command, bool sent) {
@@ -192,31 +223,43 @@ bool ChatCommands::answerAllowed(const irc::TUser& user) {
   return true;
 }
 
-void ChatCommands::players(const irc::TUser& user) {
-  if (!irc_.isRegistered() || !answerAllowed(user)) return;
-  irc_.Say(user.Nick(), playerCountText(log_));
+bool ChatCommands::answer(const irc::TUser& user, std::string_view text) {
+  if (!irc_.isRegistered() || !answerAllowed(user)) return false;
+  irc_.Say(user.Nick(), text);
+  return true;
 }
 
 void ChatCommands::stats(const irc::TUser& user) {
-  if (!irc_.isRegistered() || !answerAllowed(user)) return;
-  std::string wanted = lowerCase(token_.NextToken());
+  // The words as typed, lowered as one text: a name is UTF-8 or not as a whole.
+  std::string typed = token_.NextToken();
   const std::string rest = token_.RestOfText();
-  if (!rest.empty()) wanted.append(" ").append(lowerCase(rest));
+  if (!rest.empty()) typed.append(" ").append(rest);
+  const std::string wanted = platform::lowerCase(typed);
 
-  std::string answer;
+  std::string text;
   if (wanted.empty()) {
-    answer = "Syntax: !stats PlayerName";
+    text = "Syntax: !stats PlayerName";
   } else {
-    answer = "Player \x02" + wanted + "\x02 not found.";
+    text = "Player \x02" + wanted + "\x02 not found.";
     const matchlog::PlayerTable& table = log_.players;
     for (int i = 1; i <= table.DaddlerCount(); ++i) {
-      if (lowerCase(table.entry(i).Name) == wanted) {
-        answer = statsLine(table.entry(i));
+      if (platform::lowerCase(table.entry(i).Name) == wanted) {
+        text = statsLine(table.entry(i));
         break;
       }
     }
   }
-  irc_.Say(user.Nick(), answer);
+  answer(user, text);
+}
+
+void ChatCommands::score(const irc::TUser& user) {
+  if (log_.server.MissionName.empty()) {
+    answer(user, "No mission known yet");
+    return;
+  }
+  std::string text;
+  appendScoreText(text, log_);
+  answer(user, text);
 }
 
 void ChatCommands::time(const irc::TUser& user) {

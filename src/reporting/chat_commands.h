@@ -1,7 +1,8 @@
-// What IRC users can ask of the program by private message: the player list, a player's
-// statistics, the match time, and (with the admin password) a command for the game server's
-// console. Messages said in a channel are only shown in the IRC window. Answers go through
-// the IRC client; relayed console commands are written to the audit log.
+// What IRC users can ask of the program by private message: the commands, the player list, a
+// player's statistics, the score, the match time, and (with the admin password) a command for
+// the game server's console. Messages said in a channel are only shown in the IRC window.
+// Answers go through the IRC client; relayed console commands, wrong passwords and lock-outs
+// are written to the audit log.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +37,8 @@ class ChatCommands {
   // Wrong passwords from all senders together in kLockoutMs before the relay is shut for
   // everyone for kLockoutMs: many hosts cannot share out the guessing.
   static constexpr int kMaxWrongPasswordsEverywhere = 20;
-  // "!players", "!stats" and "!time" are answered this often per sender in kAnswerWindowMs;
-  // more are dropped without a word.
+  // The commands and the rcon relay are answered this often per sender in kAnswerWindowMs;
+  // more answers are dropped without a word.
   static constexpr int kMaxAnswers = 5;
   static constexpr std::int64_t kAnswerWindowMs = 15 * 1000;
 
@@ -52,13 +53,17 @@ class ChatCommands {
 
  private:
   void rcon(const irc::TUser& user, const std::string& content);
-  void players(const irc::TUser& user);
   void stats(const irc::TUser& user);
+  void score(const irc::TUser& user);
   void time(const irc::TUser& user);
+  // Says text to the sender while registered and within its share of answers; false when it
+  // was not said.
+  bool answer(const irc::TUser& user, std::string_view text);
   // False when the sender has had its share of answers; counts the answer otherwise.
   bool answerAllowed(const irc::TUser& user);
-  // A wrong password counted for the host and for everyone, with the notices of a lock-out.
-  void countWrongPassword(const std::string& host, std::int64_t now);
+  // A wrong password counted for the host and for everyone, with the notices of a lock-out;
+  // the end of the lock-out it starts, or 0.
+  std::int64_t countWrongPassword(const std::string& host, std::int64_t now);
   // False when the entry could not be written.
   bool writeAudit(const irc::TUser& user, std::string_view command, bool sent);
   // False (and said once in the IRC window) when the audit log cannot be written.
@@ -76,6 +81,8 @@ class ChatCommands {
   irc::SenderWindow wrongPasswords_{kMaxWrongPasswords, kLockoutMs};
   irc::SenderWindow wrongPasswordsEverywhere_{kMaxWrongPasswordsEverywhere, kLockoutMs};
   std::int64_t relayShutUntilMs_ = 0;
+  // The hosts told of their lock-out: each is told once, not at every message it sends.
+  irc::SenderWindow lockTold_{1, kLockoutMs};
   irc::SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
   bool auditFailureShown_ = false;  // until a write succeeds again
 };

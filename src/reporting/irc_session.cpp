@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "irc/irc_case.h"
 #include "platform/whole_number.h"
 #include "reporting/program_texts.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 // The refusal of a server that has banned us; asking again soon cannot help.
 constexpr std::string_view kBannedNumeric = "465";
+// A channel's refusal of what only its operators may do; for us, setting the topic.
+constexpr std::string_view kNotOperatorNumeric = "482";
 
 // floodburst and floodinterval; a part that is no number, or too small, takes its default.
 irc::FloodPace floodPace(const config::AppSettings& settings) {
@@ -71,6 +74,9 @@ void IrcSession::connectEvents() {
   client_.OnKicked = [this](irc::TUser* user, irc::TChannel* channel) {
     ircClientKicked(user, channel);
   };
+  client_.OnInvite = [this](irc::TUser* user, const std::string& channel) {
+    ircClientInvite(user, channel);
+  };
   client_.OnJoin = [this](irc::TUser* user, irc::TChannel* channel) {
     ircClientJoin(user, channel);
   };
@@ -89,6 +95,7 @@ void IrcSession::connectEvents() {
                             const std::string& content) {
     ircClientSystem(user, command, content);
   };
+  client_.OnServerError = [this](const std::string& reason) { ircClientServerError(reason); };
 
   // A channel with a key (+k) lets in only who gives it.
   setup_.joinRequested = [this](const std::string& channel) {
@@ -106,6 +113,7 @@ IrcSession::~IrcSession() {
   client_.OnJoined = nullptr;
   client_.OnParted = nullptr;
   client_.OnKicked = nullptr;
+  client_.OnInvite = nullptr;
   client_.OnJoin = nullptr;
   client_.OnPart = nullptr;
   client_.OnQuit = nullptr;
@@ -113,6 +121,7 @@ IrcSession::~IrcSession() {
   client_.OnAway = nullptr;
   client_.OnError = nullptr;
   client_.OnSystem = nullptr;
+  client_.OnServerError = nullptr;
   setup_.joinRequested = nullptr;
   setup_.partRequested = nullptr;
   window_.quitTyped = nullptr;
@@ -121,8 +130,10 @@ IrcSession::~IrcSession() {
 // --- actions ---
 
 void IrcSession::btnConnectClick() {
-  // The user starts afresh: a later reconnect waits the configured delay again.
+  // The user starts afresh: a later reconnect waits the configured delay again, and the
+  // channel is joined even after a kick.
   reconnectWaitSeconds_ = 0;
+  kickedOut_ = false;
   connect();
 }
 
@@ -136,6 +147,7 @@ void IrcSession::connect() {
     client_.Disconnect(true);
   }
   QuitByUser = false;
+  reached_ = false;
   show("*** Connecting to " + settings_.ircserver + " port " + settings_.ircserverport);
   client_.Server = settings_.ircserver;
   client_.Port = settings_.ircserverport;
@@ -190,7 +202,21 @@ void IrcSession::userQuit() {
 
 void IrcSession::JoinDelayTimerTimer() {
   JoinDelayTimer->stop();
-  if (controls_.btnJoin) btnJoinClick();
+  autoJoin();
+}
+
+void IrcSession::autoJoin() {
+  if (!controls_.btnJoin) return;
+  if (kickedOut_) {
+    show("*** Staying out of " + ownChannel() + " until invited");
+    return;
+  }
+  btnJoinClick();
+}
+
+std::string IrcSession::ownChannel() const {
+  const std::string& channel = settings_.channel;
+  return channel.empty() || channel.front() == '#' ? channel : "#" + channel;
 }
 
 void IrcSession::ReconnectDelayTimerTimer() {
@@ -218,6 +244,7 @@ void IrcSession::scheduleReconnect() {
 
 void IrcSession::ircClientConnect() {
   QuitByUser = false;
+  reached_ = true;
   show("*** Connected");
   IrcControls controls = controls_;
   controls.btnJoin = true;
@@ -237,15 +264,33 @@ void IrcSession::ircClientStateChange() {
   reconnectWaitSeconds_ = 0;
   if (!settings_.autojoin) return;
   const std::int32_t seconds = delaySeconds(settings_.autojoindelay);
-  if (seconds <= 0) {
-    if (controls_.btnJoin) btnJoinClick();
-    return;
-  }
+  if (seconds <= 0) return autoJoin();
   JoinDelayTimer->setInterval(seconds * 1000);
   JoinDelayTimer->restart();
 }
 
+// Each guess is said only where the facts point to it: a TLS handshake that failed after the
+// host was reached, or a plain session whose server never said a word.
+std::string IrcSession::settingHint() const {
+  switch (client_.LastLinkFault()) {
+    case platform::LinkFault::certificateSelfSigned:
+      return "The server's certificate is self-signed; set ircsslverify=false to accept it";
+    case platform::LinkFault::tlsHandshake:
+      return "The TLS handshake failed; is ircssl right? The port may serve IRC without TLS";
+    case platform::LinkFault::certificateRejected:
+    case platform::LinkFault::none: break;
+  }
+  if (reached_ && !client_.UseTls && !client_.ServerSpoke()) {
+    return "The server said nothing before the session ended; is ircssl right? The port may "
+           "want TLS";
+  }
+  return {};
+}
+
 void IrcSession::ircClientDisconnect() {
+  if (!QuitByUser) {
+    if (const std::string hint = settingHint(); !hint.empty()) show("*** " + hint);
+  }
   show("*** Disconnected");
   JoinDelayTimer->stop();
   IrcControls controls;
@@ -263,7 +308,9 @@ void IrcSession::ircClientDisconnect() {
 
 void IrcSession::ircClientJoined(irc::TChannel* channel) {
   const std::string name = nameOf(channel);
+  if (irc::sameIgnoringCase(name, ownChannel())) kickedOut_ = false;
   show("*** Joined channel " + name);
+  topicRefusalShown_ = false;
   CurrentChannel = name;
   showCaption(joinedCaption(client_.Server, CurrentChannel));
   if (channelJoined) channelJoined();
@@ -275,12 +322,30 @@ void IrcSession::ircClientParted(irc::TChannel* channel) {
   showCaption(connectedCaption(client_.Server));
 }
 
-// No rejoin: whoever kicked us meant it, and a rejoin at once would only be kicked again.
+// No rejoin: whoever kicked us meant it, and a rejoin at once would only be kicked again. An
+// invite from the channel says we are wanted back.
 void IrcSession::ircClientKicked(irc::TUser* user, irc::TChannel* channel) {
-  show("*** Kicked from " + nameOf(channel) + " by " + nickOf(user) + " (" +
-       (user ? user->Message : std::string()) + ")");
+  const std::string name = nameOf(channel);
+  std::string line = "*** Kicked from " + name + " by " + nickOf(user) + " (" +
+                     (user ? user->Message : std::string()) + ")";
+  if (irc::sameIgnoringCase(name, ownChannel())) {
+    kickedOut_ = true;
+    line += "; staying out until invited (/invite " + client_.Nick() + " " + name + ")";
+  }
+  show(line);
   CurrentChannel.clear();
   showCaption(connectedCaption(client_.Server));
+}
+
+// Only members may invite (the server sees to it), so an invite to our channel comes from
+// the channel itself.
+void IrcSession::ircClientInvite(irc::TUser* user, const std::string& channel) {
+  if (!kickedOut_ || !irc::sameIgnoringCase(channel, ownChannel())) {
+    show("*** " + nickOf(user) + " invites us to " + channel);
+    return;
+  }
+  show("*** Invited back to " + channel + " by " + nickOf(user) + "; joining");
+  btnJoinClick();
 }
 
 void IrcSession::ircClientJoin(irc::TUser* user, irc::TChannel* channel) {
@@ -310,7 +375,19 @@ void IrcSession::ircClientAway(irc::TUser* user) {
 void IrcSession::ircClientError(irc::TUser* user, const std::string& numeric,
                                 const std::string& error) {
   if (numeric == kBannedNumeric) banned_ = true;
+  const std::string& channel = client_.Message().param(1);
+  if (numeric == kNotOperatorNumeric && settings_.settopic && !CurrentChannel.empty() &&
+      irc::sameIgnoringCase(channel, CurrentChannel)) {
+    if (std::exchange(topicRefusalShown_, true)) return;
+    show("*** Cannot set the topic of " + CurrentChannel +
+         " (482): the bot needs channel operator rights, or set settopic=false");
+    return;
+  }
   show(user ? "*** " + user->Nick() + " " + numeric + " " + error : "*** " + numeric + " " + error);
+}
+
+void IrcSession::ircClientServerError(const std::string& reason) {
+  show("*** The server closes the link: " + reason);
 }
 
 void IrcSession::ircClientSystem(irc::TUser* user, const std::string& /*command*/,

@@ -1,5 +1,6 @@
 // The IRC session as the user runs it: connect and disconnect, joining and leaving the channel,
-// the automatic join after registration and the automatic reconnect with its back-off. It writes
+// the automatic join after registration (and after an invite back once kicked) and the
+// automatic reconnect with its back-off. It writes
 // what the IRC client reports into the IRC window, keeps the current channel, and hands the
 // owner the enabled state of the IRC buttons, the caption and the IRC status text. Private
 // messages are left to the chat commands.
@@ -74,6 +75,9 @@ class IrcSession {
 
  private:
   void connect();
+  void autoJoin();
+  // The channel of the settings, as the join sends it.
+  std::string ownChannel() const;
   void JoinDelayTimerTimer();
   void ReconnectDelayTimerTimer();
   void userQuit();
@@ -87,13 +91,17 @@ class IrcSession {
   void ircClientJoined(irc::TChannel* channel);
   void ircClientParted(irc::TChannel* channel);
   void ircClientKicked(irc::TUser* user, irc::TChannel* channel);
+  void ircClientInvite(irc::TUser* user, const std::string& channel);
   void ircClientJoin(irc::TUser* user, irc::TChannel* channel);
   void ircClientPart(irc::TUser* user, irc::TChannel* channel);
   void ircClientQuit(irc::TUser* user);
   void ircClientAction(irc::TUser* user, irc::TChannel* channel, const std::string& content);
   void ircClientAway(irc::TUser* user);
   void ircClientError(irc::TUser* user, const std::string& numeric, const std::string& error);
+  void ircClientServerError(const std::string& reason);
   void ircClientSystem(irc::TUser* user, const std::string& command, const std::string& content);
+  // A setting that may have ended the session as it did, and how to set it; empty for none.
+  std::string settingHint() const;
 
   void setControls(IrcControls controls);
   void showCaption(const std::string& caption);
@@ -109,6 +117,13 @@ class IrcSession {
   std::unique_ptr<platform::Timer> ReconnectDelayTimer;
   // The session under way was refused with 465; read and cleared when it ends.
   bool banned_ = false;
+  // The session under way reached the server (with TLS, the handshake done).
+  bool reached_ = false;
+  // The channel refused our topic (482) since we joined it: said once, not at every change.
+  bool topicRefusalShown_ = false;
+  // Kicked from the settings' channel: no automatic join, even after a reconnect, until an
+  // invite to it, a join or a connect of the user's.
+  bool kickedOut_ = false;
   // The last automatic reconnect's wait; 0 when the next one waits the configured delay.
   std::int64_t reconnectWaitSeconds_ = 0;
 };

@@ -41,7 +41,9 @@ std::string realName() {
 }
 
 std::string quitMessage() {
-  return std::string(kHomepage);
+  if (!kHomepage.empty()) return std::string(kHomepage);
+  std::string text(kTitle);
+  return text.append(" ").append(kVersion);
 }
 
 }  // namespace reporting

@@ -1,4 +1,4 @@
-// The program's name, build and credit, and the texts made of them: the main window's
+// The program's name, build, credit and version, and the texts made of them: the main window's
 // captions, the CTCP reply text and the IRC quit message. The IRC session control and the app
 // both use them.
 #pragma once
@@ -11,6 +11,8 @@ namespace reporting {
 inline constexpr std::string_view kTitle = "Vexmoor";
 inline constexpr std::string_view kBuild = "Build 0524";
 inline constexpr std::string_view kCredit = "by the Vexmoor developers";
+// The release, as the build names it: "0.1.0".
+inline constexpr std::string_view kVersion = VEXMOOR_VERSION;
 // None yet. While it is empty it is left out of every text below.
 inline constexpr std::string_view kHomepage = "";
 
@@ -27,7 +29,8 @@ std::string disconnectedCaption();
 std::string ctcpReplyText();
 // The IRC real name: title and build.
 std::string realName();
-// The quit message the disconnect action sends: the homepage.
+// The quit message the disconnect action sends: the homepage, or while there is none
+// "Vexmoor VERSION".
 std::string quitMessage();
 
 }  // namespace reporting

@@ -132,7 +132,7 @@ TEST_F(ProgramTest, shut_down_saves_the_settings_before_it_leaves_irc) {
   };
   EXPECT_EQ(program().shutDown().error, std::nullopt);
   EXPECT_NE(savedWhenQuitWent.find("ircautoconnect=false"), std::string::npos);
-  EXPECT_EQ(irc.sent.back(), "QUIT :\r\n");
+  EXPECT_EQ(irc.sent.back(), "QUIT :" + reporting::quitMessage() + "\r\n");
 }
 
 TEST_F(ProgramTest, a_failed_save_is_returned_and_irc_is_left_all_the_same) {

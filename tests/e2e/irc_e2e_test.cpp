@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,15 +128,39 @@ TEST_F(IrcEndToEnd, a_taken_nick_falls_back_to_the_alternative) {
       << testing::PrintToString(bot.errors);
 }
 
-TEST_F(IrcEndToEnd, both_nicks_taken_end_the_session) {
-  RawIrcPeer first;
-  RawIrcPeer second;
-  ASSERT_NO_FATAL_FAILURE(signOn(first, "Vexbot"));
-  ASSERT_NO_FATAL_FAILURE(signOn(second, "Vexbot_"));
+// The server refuses the first nick as too long (432) and the second as taken (433); the
+// client says so in plain words and registers with the alternative numbered.
+TEST_F(IrcEndToEnd, refused_nicks_are_said_with_why_and_the_alternative_gets_a_number) {
+  RawIrcPeer holder;
+  ASSERT_NO_FATAL_FAILURE(signOn(holder, "Vexbot"));
+  ClientSession bot(server.port(), "Vexmoorbot", "Vexbot");  // ten letters; the server takes 9
+  ASSERT_TRUE(bot.registers()) << testing::PrintToString(bot.errors);
+  EXPECT_EQ(bot.client.Nick(), "Vexbot1");
+  const Texts& errors = bot.errors;
+  for (const std::string said :
+       {" nick 'Vexmoorbot' is not allowed (432: Nickname too long, max. 9 characters); trying "
+        "'Vexbot'",
+        " nick 'Vexbot' is in use (433); trying 'Vexbot1'"}) {
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), said), 1) << said << "\n"
+                                                                 << testing::PrintToString(errors);
+  }
+}
+
+TEST_F(IrcEndToEnd, every_nick_taken_ends_the_session_naming_each) {
+  std::vector<std::unique_ptr<RawIrcPeer>> holders;
+  std::string refused = "nick 'Vexbot' is in use (433)";
+  for (const std::string nick :
+       {"Vexbot", "Vexbot_", "Vexbot_1", "Vexbot_2", "Vexbot_3", "Vexbot_4", "Vexbot_5", "Vexbot_6",
+        "Vexbot_7", "Vexbot_8", "Vexbot_9"}) {
+    holders.push_back(std::make_unique<RawIrcPeer>());
+    ASSERT_NO_FATAL_FAILURE(signOn(*holders.back(), nick));
+    if (nick != "Vexbot") refused += ", nick '" + nick + "' is in use (433)";
+  }
   ClientSession bot(server.port());
   EXPECT_FALSE(bot.registers());
   EXPECT_EQ(bot.disconnects, 1);
-  EXPECT_EQ(bot.errors.size(), 2u) << testing::PrintToString(bot.errors);
+  ASSERT_FALSE(bot.errors.empty());
+  EXPECT_EQ(bot.errors.back(), " No nick left to try: " + refused);
   EXPECT_FALSE(bot.client.IsConnected());
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "irc_text.h"
-#include "platform/testing/fake_link.h"
 #include "platform/manual_clock.h"
+#include "platform/testing/fake_link.h"
 
 namespace irc {
 namespace {
@@ -63,6 +63,7 @@ class Recorder {
       add("inviting " + nick + " " + ch);
     };
     c.OnPingPong = [this] { add("pingpong"); };
+    c.OnServerError = [this](const std::string& reason) { add("server error [" + reason + "]"); };
     c.OnError = [this](TUser* u, const std::string& numeric, const std::string& error) {
       add("error " + nickOf(u) + (numeric.empty() ? "" : " " + numeric) + " [" + error + "]");
     };
@@ -350,33 +351,89 @@ TEST_P(NickFallback, refused_nicks_during_registration) {
   EXPECT_EQ(link.aborts, c.aborted ? 1 : 0);
 }
 
+Texts numbered(const std::string& base, char last) {
+  Texts lines;
+  for (char digit = '1'; digit <= last; ++digit) lines.push_back("NICK " + base + digit);
+  return lines;
+}
+
+Texts withNumbered(Texts lines, const std::string& base, char last) {
+  for (std::string& line : numbered(base, last)) lines.push_back(std::move(line));
+  return lines;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NickFallback,
-    testing::Values(NickCase{"first_refused", "Bot", "Bot_", 1, {"NICK Bot_"}, false},
-                    NickCase{"both_refused", "Bot", "Bot_", 2, {"NICK Bot_"}, true},
-                    NickCase{"same_nicks_get_digits",
-                             "Bot",
-                             "Bot",
-                             3,
-                             {"NICK Bot1", "NICK Bot2", "NICK Bot3"},
-                             false},
-                    NickCase{"same_nicks_end_after_nine",
-                             "Bot",
-                             "Bot",
-                             11,
-                             {"NICK Bot1", "NICK Bot2", "NICK Bot3", "NICK Bot4", "NICK Bot5",
-                              "NICK Bot6", "NICK Bot7", "NICK Bot8", "NICK Bot9"},
-                             true}),
+    testing::Values(
+        NickCase{"first_refused", "Bot", "Bot_", 1, {"NICK Bot_"}, false},
+        NickCase{"both_refused_the_alternative_gets_digits", "Bot", "Bot_", 3,
+                 withNumbered({"NICK Bot_"}, "Bot_", '2'), false},
+        NickCase{"all_refused", "Bot", "Bot_", 12, withNumbered({"NICK Bot_"}, "Bot_", '9'), true},
+        NickCase{"same_nicks_get_digits", "Bot", "Bot", 3, numbered("Bot", '3'), false},
+        NickCase{"same_but_for_case", "Bot", "BOT", 2, numbered("BOT", '2'), false},
+        NickCase{"same_nicks_end_after_nine", "Bot", "Bot", 11, numbered("Bot", '9'), true},
+        NickCase{"no_alternative_numbers_the_nick", "Bot", "", 2, numbered("Bot", '2'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IrcClientTest, the_owner_may_offer_a_third_nick) {
+TEST_F(IrcClientTest, the_owner_may_offer_one_more_nick) {
   client.OnNicksInUse = [](std::string& nick) { nick = "Third"; };
+  client.AltNick = "Bot";
   connect();
   link.sent.clear();
-  receive(":irc.test 433 * Bot :in use");
-  receive(":irc.test 433 * Bot_ :in use");
-  EXPECT_EQ(link.sent, (Texts{"NICK Bot_\r\n", "NICK Third\r\n"}));
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    receive(":irc.test 433 * " + client.CurrentNick() + " :in use");
+  }
+  EXPECT_EQ(link.sent.back(), "NICK Third\r\n");
   EXPECT_EQ(client.CurrentNick(), "Third");
+  receive(":irc.test 433 * Third :in use");
+  EXPECT_EQ(link.aborts, 1);
+}
+
+Texts ownErrors(const Texts& events) {
+  Texts errors;
+  for (const std::string& event : events) {
+    if (event.starts_with("error - [")) errors.push_back(event.substr(9, event.size() - 10));
+  }
+  return errors;
+}
+
+// A nick with a space is never sent: the server would take its second word for the next
+// parameter.
+TEST_F(IrcClientTest, refused_nicks_are_said_with_why_and_the_last_word_names_them_all) {
+  client.SetNick("Club Bot");
+  client.AltNick = "Vexbot";
+  connect();
+  EXPECT_EQ(link.sent.front(), "NICK Vexbot\r\n");
+  receive(":irc.test 433 * Vexbot :Nickname already in use");
+  receive(":irc.test 432 * Vexbot1 :Erroneous nickname");
+  receive(":irc.test 437 * Vexbot2 :Nick is temporarily unavailable");
+  for (char digit = '3'; digit <= '9'; ++digit) {
+    receive(std::string(":irc.test 433 * Vexbot") + digit + " :Nickname already in use");
+  }
+  std::string all =
+      "nick 'Club Bot' has a space, nick 'Vexbot' is in use (433), nick 'Vexbot1' is not "
+      "allowed (432: Erroneous nickname), nick 'Vexbot2' is not available now (437)";
+  for (char digit = '3'; digit <= '9'; ++digit) {
+    all += std::string(", nick 'Vexbot") + digit + "' is in use (433)";
+  }
+  const Texts errors = ownErrors(recorder.events);
+  ASSERT_EQ(errors.size(), 11u);
+  EXPECT_EQ(errors[0], "nick 'Club Bot' has a space; trying 'Vexbot'");
+  EXPECT_EQ(errors[1], "nick 'Vexbot' is in use (433); trying 'Vexbot1'");
+  EXPECT_EQ(errors[2], "nick 'Vexbot1' is not allowed (432: Erroneous nickname); trying 'Vexbot2'");
+  EXPECT_EQ(errors[3], "nick 'Vexbot2' is not available now (437); trying 'Vexbot3'");
+  EXPECT_EQ(errors[10], "No nick left to try: " + all);
+  EXPECT_EQ(link.aborts, 1);
+  for (const std::string& line : link.sent) EXPECT_NE(line, "NICK Club Bot\r\n");
+}
+
+TEST_F(IrcClientTest, without_a_nick_that_can_be_sent_the_session_ends_at_once) {
+  client.SetNick("Club Bot");
+  client.AltNick = "";
+  connect();
+  EXPECT_EQ(ownErrors(recorder.events),
+            (Texts{"No nick left to try: nick 'Club Bot' has a space"}));
+  EXPECT_EQ(link.aborts, 1);
 }
 
 TEST_F(IrcClientTest, a_refused_nick_after_registration_is_only_an_error) {
@@ -475,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{":oper!o@h WALLOPS :maintenance", {"wallops oper [maintenance]"}},
         LineCase{":alice!a@h TOPIC #match :new topic",
                  {"unknown alice [TOPIC] [#match :new topic]"}},
-        LineCase{"ERROR :Closing link", {"unknown () [ERROR] [:Closing link]"}},
+        LineCase{"ERROR :Closing link: (Ping timeout)",
+                 {"server error [Closing link: (Ping timeout)]"}},
         LineCase{":irc.test NOBLANK", {"unknown (irc.test) [] [NOBLANK]"}},
         LineCase{":irc.test 005 Bot CHANTYPES=# :are supported",
                  {"unknown (irc.test) [005] [Bot CHANTYPES=# :are supported]"}},

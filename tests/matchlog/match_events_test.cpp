@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -582,6 +583,33 @@ TEST_F(Match, final_lines_cut_long_names_and_hold_every_player) {
   // Score, separator, header, 254 of team 1, separator, Beta, separator: the table is full.
   EXPECT_EQ(lines.size(), 3u + 254u + 3u);
   EXPECT_EQ(lines[4].substr(0, 36), ircText("{C}0,02A_very_long_player_name_of_for|"));
+}
+
+// "é" is the two bytes C3 A9: cut at 30 bytes the first name would end inside one, and padded
+// by bytes the second would stand two places short. A Latin-1 name stays bytes.
+TEST_F(Match, final_lines_cut_and_pad_utf8_names_by_letters) {
+  log.players.ResetDaddlers(true);
+  const std::string longName = std::string(29, 'a') + "\xc3\xa9\xc3\xa9z";
+  parse("LOG: " + longName + " (pl 1/cl 11) joined team 1");
+  parse("LOG: J\xc3\xa9r\xc3\xb4me (pl 2/cl 12) joined team 1");
+  parse("LOG: R\xe9my (pl 3/cl 13) joined team 1");
+  parse("LOG: game over");
+  const std::vector<std::string>& lines = log.match.StatLines;
+  ASSERT_EQ(lines.size(), 8u);
+  std::vector<std::string> names;
+  for (std::size_t i = 3; i < 6; ++i) {
+    const std::string& line = lines[i];
+    const std::size_t bar = line.find('|');
+    names.push_back(line.substr(0, bar));
+    EXPECT_EQ(line.substr(bar),
+              "|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|__0|\x03");
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       ircText("{C}0,02J\xc3\xa9r\xc3\xb4me") + std::string(24, '_'),
+                       ircText("{C}0,02R\xe9my") + std::string(26, '_'),
+                       ircText("{C}0,02" + std::string(29, 'a') + "\xc3\xa9"),
+                   }));
 }
 
 TEST_F(Match, a_mission_load_plays_its_sound_when_sounds_are_on) {

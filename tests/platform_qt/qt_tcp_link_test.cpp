@@ -414,12 +414,14 @@ TEST_F(Tls, each_open_uses_the_options_configured_before_it) {
   ASSERT_TRUE(runUntil([&] { return up; }));
   link.close();
   ASSERT_TRUE(runUntil([&] { return closes == 1; }));
+  EXPECT_EQ(link.fault(), LinkFault::none);
 
   up = false;
   link.configure(tlsOptions(true));
   link.open("127.0.0.1", tlsServer.serverPort());
   ASSERT_TRUE(runUntil([&] { return closes == 2; }));
   EXPECT_EQ(closedWith, "The certificate is self-signed, and untrusted");
+  EXPECT_EQ(link.fault(), LinkFault::certificateSelfSigned);
   EXPECT_FALSE(up);
 
   link.configure({});
@@ -430,6 +432,7 @@ TEST_F(Tls, each_open_uses_the_options_configured_before_it) {
   ASSERT_TRUE(runUntil([&] { return peer->bytesAvailable() >= 6; }));
   EXPECT_EQ(peer->readAll().toStdString(), "hello\n");  // in clear
   EXPECT_EQ(closes, 2);
+  EXPECT_EQ(link.fault(), LinkFault::none);  // a new open forgets the last one's
 }
 
 TEST_F(Tls, a_server_that_does_not_speak_tls_fails_the_handshake_and_never_connects) {
@@ -440,8 +443,28 @@ TEST_F(Tls, a_server_that_does_not_speak_tls_fails_the_handshake_and_never_conne
   peer->write("NOTICE AUTH :*** Looking up your hostname\r\n");
   ASSERT_TRUE(runUntil([&] { return closes > 0; }));
   EXPECT_FALSE(closedWith.empty());
+  EXPECT_EQ(link.fault(), LinkFault::tlsHandshake);
   EXPECT_FALSE(up);
   EXPECT_FALSE(link.isConnected());
+}
+
+// A plain server that waits for a line never answers the handshake; whoever gives up on it,
+// the handshake is what failed.
+TEST_F(Tls, a_handshake_cut_short_is_a_handshake_fault) {
+  link.configure(tlsOptions(false));
+  link.open("127.0.0.1", server.serverPort());
+  ASSERT_TRUE(runUntil([&] { return server.hasPendingConnections(); }));
+  link.abort();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(link.fault(), LinkFault::tlsHandshake);
+}
+
+TEST_F(Tls, a_host_never_reached_is_no_handshake_fault) {
+  link.configure(tlsOptions(true));
+  link.open("127.0.0.1", closedPort());
+  ASSERT_TRUE(runUntil([&] { return closes > 0; }));
+  EXPECT_EQ(closedWith, "Connection refused");
+  EXPECT_EQ(link.fault(), LinkFault::none);
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ TEST_F(Chat, time_goes_to_the_sender_in_minutes_played) {
                    ircText("say Bob {B}42{B} mins played")}));
 }
 
+TEST_F(Chat, help_names_every_command) {
+  privately("!HELP");
+  EXPECT_EQ(window, Lines{"Message from <Bob> !HELP"});
+  EXPECT_EQ(client.sent, Lines{"say Bob Commands: !players, !stats NAME, !score, !time, !help; "
+                               "admins: rcon PASSWORD COMMAND"});
+}
+
+TEST_F(Chat, score_gives_the_mission_its_type_and_both_teams_scores) {
+  log.match.TeamCapturePoints = {0, 300, 0};
+  log.match.TeamTouchPoints = {0, 2, 1};
+  privately("!score");
+  log.server.MissionName.clear();  // before the console has said which
+  privately("!score");
+  EXPECT_EQ(client.sent, (Lines{"say Bob Katabatic (CTF): Storm 302 - Inferno 1",
+                                "say Bob No mission known yet"}));
+}
+
 TEST_F(Chat, other_first_words_are_only_shown) {
   privately("hello !players");
   privately("");
@@ -115,31 +132,36 @@ TEST_P(Rcon, relays_with_the_right_password_only) {
 }
 
 const std::string kSyntax = "say Bob Syntax: rcon PASSWORD COMMAND";
+const std::string kWrong = "say Bob wrong password";
 
 const RconCase kRcon[] = {
     {"say_carries_the_nick", "rcon s3cret say hello", "rcon **** say hello",
-     ircText("say Bob (IRC){B}:{B} hello\n"), ""},
+     ircText("say Bob (IRC){B}:{B} hello\n"), ircText("say Bob sent: say Bob (IRC){B}:{B} hello")},
     {"first_word_in_any_case", "RCON s3cret say hi", "RCON **** say hi",
-     ircText("say Bob (IRC){B}:{B} hi\n"), ""},
+     ircText("say Bob (IRC){B}:{B} hi\n"), ircText("say Bob sent: say Bob (IRC){B}:{B} hi")},
     {"upper_case_say_goes_as_it_stands", "rcon s3cret SAY hello", "rcon **** SAY hello",
-     "SAY hello\n", ""},
-    {"statement_alone_gets_a_blank", "rcon s3cret quit();", "rcon **** quit();", "quit(); \n", ""},
+     "SAY hello\n", "say Bob sent: SAY hello"},
+    {"statement_alone_gets_a_blank", "rcon s3cret quit();", "rcon **** quit();", "quit(); \n",
+     "say Bob sent: quit(); "},
     {"blanks_kept_as_typed_but_the_password", "rcon  \ts3cret   kick  12   now",
-     "rcon  \t****   kick  12   now", "kick 12   now\n", ""},
-    {"wrong_password", "rcon s3cre say hi", "rcon **** say hi", "", ""},
-    {"longer_password", "rcon s3cret1 say hi", "rcon **** say hi", "", ""},
-    {"password_in_other_case", "rcon S3CRET say hi", "rcon **** say hi", "", ""},
+     "rcon  \t****   kick  12   now", "kick 12   now\n", "say Bob sent: kick 12   now"},
+    {"a_server_password_is_not_said_back", "rcon s3cret $Host::Password = \"new\";",
+     "rcon **** $Host::Password = \"new\";", "$Host::Password = \"new\";\n",
+     "say Bob sent: $Host::Password = ****"},
+    {"wrong_password", "rcon s3cre say hi", "rcon **** say hi", "", kWrong},
+    {"longer_password", "rcon s3cret1 say hi", "rcon **** say hi", "", kWrong},
+    {"password_in_other_case", "rcon S3CRET say hi", "rcon **** say hi", "", kWrong},
     {"no_password", "rcon   ", "rcon   ", "", kSyntax},
     {"password_without_command", "rcon s3cret", "rcon ****", "", kSyntax},
     {"password_and_blanks_only", "rcon s3cret \t ", "rcon **** \t ", "", kSyntax},
-    // Answered alike, so the answer does not tell whether the password was right.
+    // Neither compared nor counted, so answered alike.
     {"wrong_password_without_command", "rcon guess", "rcon ****", "", kSyntax},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Rcon, testing::ValuesIn(kRcon),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
+TEST_F(Chat, relayed_commands_and_wrong_passwords_are_audited_without_the_password) {
   privately("rcon s3cret say hello");
   privately("rcon wrong kick 3");
   consoleLink.drop("gone");
@@ -147,8 +169,10 @@ TEST_F(Chat, relayed_commands_are_audited_without_the_password) {
   EXPECT_EQ(consoleLink.sent.size(), 1u);
   EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
             "T <Bob> bob@example.org: say Bob (IRC)\\x02:\\x02 hello\n"
+            "T <Bob> bob@example.org: wrong password\n"
             "T <Bob> bob@example.org: kick 3 [not sent: the console is not connected]\n");
   EXPECT_EQ(dir.mode("vexmoor-audit.log"), 0600u);
+  EXPECT_EQ(client.sent.back(), "say Bob not sent: the console is not connected");
 }
 
 // The server password a relayed command sets is sent, but never written down.
@@ -182,7 +206,7 @@ TEST_F(Chat, nothing_is_relayed_that_the_audit_log_cannot_hold) {
                    "Message from <Bob> rcon **** kick 4", failure}));
   EXPECT_EQ(consoleLink.sent, Lines{"kick 3\n"});
   const std::string notRelayed = "say Bob Not relayed: the audit log cannot be written";
-  EXPECT_EQ(client.sent, (Lines{notRelayed, notRelayed, notRelayed}));
+  EXPECT_EQ(client.sent, (Lines{notRelayed, notRelayed, "say Bob sent: kick 3", notRelayed}));
 }
 
 Lines noticesIn(const Lines& window) {
@@ -210,8 +234,33 @@ TEST_F(Chat, five_wrong_passwords_lock_the_host_out_for_the_rest_of_ten_minutes)
   privately("rcon s3cret kick 6");
 
   EXPECT_EQ(consoleLink.sent, (Lines{"kick 4\n", "kick 6\n"}));
-  EXPECT_EQ(noticesIn(window), Lines{"*** Ignoring rcon messages from example.org for 6 min: 5 "
-                                     "wrong passwords within 10 minutes"});
+  const std::string locked =
+      "Ignoring rcon messages from example.org for 6 min: 5 wrong passwords within 10 minutes";
+  EXPECT_EQ(noticesIn(window), Lines{"*** " + locked});
+  // The fifth is told of the lock, and only the fifth: what follows gets no answer.
+  EXPECT_EQ(client.sent,
+            (Lines{kWrong, "say Robert wrong password", kWrong, "say Robert wrong password",
+                   "say Bob wrong password; locked for 6 minutes", "say Carol sent: kick 4",
+                   "say Bob sent: kick 6"}));
+  const std::string audited = dir.readFile("vexmoor-audit.log");
+  EXPECT_NE(audited.find("T " + locked + "\n"), std::string::npos) << audited;
+  EXPECT_EQ(audited.find("guess"), std::string::npos) << audited;
+}
+
+// The answer that tells of the lock may be dropped by the limit on answers; the next message
+// under the lock is told instead, and then no more.
+TEST_F(Chat, a_locked_host_is_told_once_even_when_the_first_telling_was_dropped) {
+  for (int i = 0; i < 4; ++i) privately("rcon guess kick 1");
+  privately("!players");           // the fifth answer in fifteen seconds
+  privately("rcon guess kick 1");  // locks; its answer is dropped
+  clock.advance(ChatCommands::kAnswerWindowMs);
+  privately("rcon s3cret kick 2");
+  privately("rcon s3cret kick 3");
+  clock.advance(60 * 1000);
+  privately("rcon s3cret kick 4");
+  EXPECT_TRUE(consoleLink.sent.empty());
+  ASSERT_EQ(client.sent.size(), 6u);
+  EXPECT_EQ(client.sent.back(), "say Bob locked for 10 minutes");
 }
 
 TEST_F(Chat, twenty_wrong_passwords_from_anywhere_shut_the_relay_for_everyone_for_ten_minutes) {
@@ -236,8 +285,16 @@ TEST_F(Chat, twenty_wrong_passwords_from_anywhere_shut_the_relay_for_everyone_fo
   const std::string shut =
       "Ignoring rcon messages from everyone for 10 min: 20 wrong passwords within 10 minutes";
   EXPECT_EQ(noticesIn(window), Lines{"*** " + shut});
-  EXPECT_EQ(dir.readFile("vexmoor-audit.log"),
-            "T <Bob> bob@example.org: kick 2\nT " + shut + "\nT <Bob> bob@example.org: kick 5\n");
+  const std::string audited = dir.readFile("vexmoor-audit.log");
+  EXPECT_NE(audited.find("T <G9> g@host9: wrong password\nT " + shut +
+                         "\nT <Bob> bob@example.org: kick 5\n"),
+            std::string::npos)
+      << audited;
+  // The twentieth is told of the shut relay, each other host once when it next tries.
+  const Lines answers(client.sent.end() - 5, client.sent.end());
+  EXPECT_EQ(answers, (Lines{"say Bob sent: kick 2", "say G9 wrong password; locked for 10 minutes",
+                            "say Bob locked for 10 minutes", "say G0 locked for 1 minute",
+                            "say Bob sent: kick 5"}));
 }
 
 TEST_F(Chat, wrong_passwords_older_than_ten_minutes_do_not_count_towards_the_shut_relay) {
@@ -333,6 +390,8 @@ class Stats : public Chat, public testing::WithParamInterface<StatsCase> {
     addPlayer("Twin", "14", "2").Kills = 3;
     addPlayer("TWIN", "15", "1").Kills = 4;
     addPlayer("Closer", "16", "2").Kills = 5;
+    addPlayer("W\xc3\xa4tcher", "17", "2").Kills = 6;  // UTF-8
+    addPlayer("J\xf6rg", "18", "2").Kills = 7;         // Latin-1
   }
 };
 
@@ -361,8 +420,14 @@ const StatsCase kStats[] = {
      "Watcher |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  2" + kZeros},
     {"case_twins_lower_index_wins", "!stats twin",
      "{C}0,04Twin |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  3" + kZeros},
-    {"last_in_the_table", "!stats closer",
-     "{C}0,04Closer |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  5" + kZeros},
+    {"utf8_name_in_small_letters", "!stats w\xc3\xa4tcher",
+     "{C}0,04W\xc3\xa4tcher |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  6" + kZeros},
+    {"utf8_name_in_capitals", "!stats W\xc3\x84TCHER",
+     "{C}0,04W\xc3\xa4tcher |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  6" + kZeros},
+    {"utf8_not_found_in_small_letters", "!stats \xc3\x89LODIE",
+     "Player {B}\xc3\xa9lodie{B} not found."},
+    {"latin1_name_by_its_ascii_letters", "!stats J\xf6RG",
+     "{C}0,04J\xf6rg |C:  0|TOT:  0|OFF:  0|DEF:  0|K:  7" + kZeros},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Stats, testing::ValuesIn(kStats),

@@ -66,6 +66,14 @@ class IrcSessionTest : public testing::Test {
     shown.clear();
   }
   void receive(const std::string& line) { link.receive(ircText(line) + "\r\n"); }
+  // The server drops the session; the reconnect registers and the join delay passes.
+  void dropReconnectAndAwaitTheJoin() {
+    link.drop({});
+    clock.advance(30000);
+    link.accept();
+    receive(":irc.test 001 Bot :Welcome");
+    clock.advance(10000);
+  }
 
   Texts sent() const {
     Texts lines;
@@ -311,14 +319,53 @@ TEST_F(IrcSessionTest, current_channel_outlives_the_session_until_the_next_conne
   EXPECT_EQ(channel, "");
 }
 
-TEST_F(IrcSessionTest, kick_empties_the_current_channel_and_does_not_rejoin) {
+TEST_F(IrcSessionTest, kick_empties_the_current_channel_and_stays_out_until_invited) {
   joined();
   receive(":op!o@op.host KICK #match Bot :behave");
-  EXPECT_EQ(shown, (Texts{"*** Kicked from #match by op (behave)"}));
+  EXPECT_EQ(shown, (Texts{"*** Kicked from #match by op (behave); staying out until invited "
+                          "(/invite Bot #match)"}));
   EXPECT_EQ(channel, "");
   EXPECT_EQ(captions.back(), kConnectedCaption + "irc.test");
   clock.advance(600000);
   EXPECT_FALSE(wasSent("JOIN #match"));
+
+  // Neither an invite elsewhere nor a reconnect brings it back.
+  receive(":alice!a@a.net INVITE Bot :#other");
+  EXPECT_EQ(shown.back(), "*** alice invites us to #other");
+  dropReconnectAndAwaitTheJoin();
+  EXPECT_EQ(shown.back(), "*** Staying out of #match until invited");
+  EXPECT_FALSE(wasSent("JOIN #match"));
+
+  receive(":op!o@op.host INVITE Bot :#MATCH");
+  EXPECT_EQ(shown.back(), "*** Invited back to #MATCH by op; joining");
+  EXPECT_TRUE(wasSent("JOIN #match"));
+  receive(":Bot!announcer@gamehost JOIN #match");
+  EXPECT_EQ(channel, "#match");
+
+  // Back in, an invite is only shown.
+  link.sent.clear();
+  receive(":op!o@op.host INVITE Bot :#match");
+  EXPECT_EQ(shown.back(), "*** op invites us to #match");
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(IrcSessionTest, a_kick_from_another_channel_changes_nothing_for_ours) {
+  joined();
+  receive(":Bot!announcer@gamehost JOIN #other");
+  receive(":op!o@op.host KICK #other Bot :out");
+  EXPECT_EQ(shown.back(), "*** Kicked from #other by op (out)");
+  dropReconnectAndAwaitTheJoin();
+  EXPECT_TRUE(wasSent("JOIN #match"));
+}
+
+TEST_F(IrcSessionTest, the_users_own_connect_joins_again_after_a_kick) {
+  joined();
+  receive(":op!o@op.host KICK #match Bot :behave");
+  session.btnConnectClick();
+  link.accept();
+  receive(":irc.test 001 Bot :Welcome");
+  clock.advance(10000);
+  EXPECT_TRUE(wasSent("JOIN #match"));
 }
 
 // --- what the client reports ---
@@ -351,10 +398,36 @@ const EventCase kEventCases[] = {
      "***  401 Bot nobody :No such nick/channel"},
     {"server_reply", ":irc.test 372 Bot :- Be nice", ":- - Be nice"},
     {"reply_with_codes", ":irc.test 372 Bot :- {B}{C}0,04Rules{C}{B}", ":- - Rules"},
+    {"server_closing_the_link", "ERROR :Closing Link: Bot[gamehost] (Ping timeout)",
+     "*** The server closes the link: Closing Link: Bot[gamehost] (Ping timeout)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(IrcSession, IrcSessionEvent, testing::ValuesIn(kEventCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IrcSessionTest, a_refused_topic_is_said_once_per_join_with_the_fix) {
+  joined();
+  const std::string refused = ":irc.test 482 Bot #match :You're not channel operator";
+  const std::string said =
+      "*** Cannot set the topic of #match (482): the bot needs channel operator rights, or set "
+      "settopic=false";
+  receive(refused);
+  receive(refused);
+  EXPECT_EQ(shown, Texts{said});
+
+  receive(":Bot!announcer@gamehost PART #match :bye");
+  receive(":Bot!announcer@gamehost JOIN #match");
+  receive(refused);
+  EXPECT_EQ(shown.back(), said);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), said), 2);
+
+  // Without topics of ours, or from another channel, it is the server's refusal as it stands.
+  receive(":irc.test 482 Bot #other :You're not channel operator");
+  EXPECT_EQ(shown.back(), "***  482 Bot #other :You're not channel operator");
+  settings.settopic = false;
+  receive(refused);
+  EXPECT_EQ(shown.back(), "***  482 Bot #match :You're not channel operator");
+}
 
 TEST_F(IrcSessionTest, errors_of_the_client_itself_show_without_a_user) {
   window.edtCommandKeyPress("/join #other");
@@ -381,6 +454,8 @@ TEST_F(IrcSessionTest, a_server_that_goes_quiet_is_closed_said_so_and_reconnecte
   shown.clear();
   clock.advance(irc::TIRCClient::kWelcomeTimeoutMs);
   EXPECT_EQ(shown, (Texts{"***  No welcome from the IRC server within 60 seconds; closing",
+                          "*** The server said nothing before the session ended; is ircssl "
+                          "right? The port may want TLS",
                           "*** Disconnected", "*** Reconnecting in 30 seconds"}));
   clock.advance(30000);
   link.accept();
@@ -390,6 +465,65 @@ TEST_F(IrcSessionTest, a_server_that_goes_quiet_is_closed_said_so_and_reconnecte
   EXPECT_EQ(shown, (Texts{"***  The IRC server has been silent for 5 minutes; closing",
                           "*** Disconnected", "*** Reconnecting in 30 seconds"}));
   EXPECT_EQ(link.opens, 2);
+}
+
+// --- hints at a setting ---
+
+struct HintCase {
+  const char* name;
+  bool tls;
+  platform::LinkFault fault;  // what the link found when the session ended
+  bool reached;               // the link connected (with TLS, the handshake done)
+  const char* serverLine;     // what the server said, nothing when empty
+  const char* hint;           // the line before "*** Disconnected"; empty for none
+};
+
+class IrcSessionHint : public IrcSessionTest, public testing::WithParamInterface<HintCase> {};
+
+TEST_P(IrcSessionHint, names_the_setting_only_where_the_facts_point_to_it) {
+  const HintCase& c = GetParam();
+  settings.ircssl = c.tls;
+  session.btnConnectClick();
+  if (c.reached) link.accept();
+  if (*c.serverLine != '\0') receive(c.serverLine);
+  link.failure = c.fault;
+  link.drop("The remote host closed the connection");
+  const auto ended = std::find(shown.begin(), shown.end(), "*** Disconnected");
+  ASSERT_NE(ended, shown.begin());
+  const std::string before = *(ended - 1);
+  if (*c.hint == '\0') {
+    EXPECT_FALSE(before.starts_with("*** The ")) << before;
+  } else {
+    EXPECT_EQ(before, c.hint);
+  }
+}
+
+const HintCase kHintCases[] = {
+    {"self_signed_certificate", true, platform::LinkFault::certificateSelfSigned, false, "",
+     "*** The server's certificate is self-signed; set ircsslverify=false to accept it"},
+    {"another_certificate_fault_is_left_to_the_reason", true,
+     platform::LinkFault::certificateRejected, false, "", ""},
+    {"tls_to_a_plain_port", true, platform::LinkFault::tlsHandshake, false, "",
+     "*** The TLS handshake failed; is ircssl right? The port may serve IRC without TLS"},
+    {"plain_to_a_silent_port", false, platform::LinkFault::none, true, "",
+     "*** The server said nothing before the session ended; is ircssl right? The port may "
+     "want TLS"},
+    {"plain_to_a_server_that_spoke", false, platform::LinkFault::none, true,
+     ":irc.test NOTICE * :*** Looking up your hostname", ""},
+    {"plain_never_reached", false, platform::LinkFault::none, false, "", ""},
+    {"tls_done_and_silent", true, platform::LinkFault::none, true, "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(IrcSession, IrcSessionHint, testing::ValuesIn(kHintCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IrcSessionTest, a_session_the_user_gave_up_gets_no_hint) {
+  settings.ircssl = true;
+  session.btnConnectClick();
+  session.btnQuitClick();
+  link.failure = platform::LinkFault::tlsHandshake;
+  link.drop({});
+  EXPECT_EQ(shown, (Texts{"*** Connecting to irc.example.net port 6667", "*** Disconnected"}));
 }
 
 TEST_F(IrcSessionTest, reconnect_off_leaves_the_session_ended) {
@@ -403,7 +537,7 @@ TEST_F(IrcSessionTest, reconnect_off_leaves_the_session_ended) {
 TEST_F(IrcSessionTest, quit_by_the_user_is_not_followed_by_a_reconnect) {
   registered();
   session.btnQuitClick();
-  EXPECT_EQ(sent(), (Texts{"QUIT :"}));
+  EXPECT_EQ(sent(), (Texts{"QUIT :Vexmoor " + std::string(kVersion)}));
   EXPECT_EQ(session.controls(), kNotConnected);
   link.drop({});
   EXPECT_EQ(shown.back(), "*** Disconnected");
@@ -575,7 +709,12 @@ TEST(ProgramTexts, name_build_and_credit) {
   EXPECT_EQ(startupCaption(), "Vexmoor Build 0524 by the Vexmoor developers - not connected");
   EXPECT_EQ(ctcpReplyText(), "Vexmoor Build 0524 by the Vexmoor developers");
   EXPECT_EQ(realName(), "Vexmoor Build 0524");
-  EXPECT_EQ(quitMessage(), "");
+  EXPECT_EQ(quitMessage(), "Vexmoor " + std::string(kVersion));  // no homepage yet
+  const std::string_view version = kVersion;  // "MAJOR.MINOR.PATCH"
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+  EXPECT_TRUE(std::all_of(version.begin(), version.end(),
+                          [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
+      << version;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QNetworkProxy>
 #include <QSslError>
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -41,6 +42,7 @@ void QtTcpLink::wire() {
   socket->setReadBufferSize(kReadChunkBytes);
   // Over TLS the session starts with the handshake, so nothing goes out in clear before it.
   QObject::connect(socket, &QTcpSocket::connected, [this, socket] {
+    reached_ = true;
     // Console lines and announcements are small and wanted at once: no waiting to fill a
     // segment while an earlier one is unacknowledged.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -60,12 +62,19 @@ void QtTcpLink::wire() {
   if (!tls_) return;
   QObject::connect(tls_, &QSslSocket::encryptedBytesWritten, [this](qint64) { reportDrained(); });
   QObject::connect(tls_, &QSslSocket::encrypted, [this] {
+    encrypted_ = true;
     if (connected) connected();
   });
   // Left alone, the socket ends the handshake with the first error's text.
   QSslSocket* tls = tls_;
-  QObject::connect(tls, &QSslSocket::sslErrors, [this, tls](const QList<QSslError>&) {
-    if (!session_.verifyPeer) tls->ignoreSslErrors();
+  QObject::connect(tls, &QSslSocket::sslErrors, [this, tls](const QList<QSslError>& errors) {
+    if (!session_.verifyPeer) return tls->ignoreSslErrors();
+    const bool selfSigned = std::any_of(errors.begin(), errors.end(), [](const QSslError& e) {
+      return e.error() == QSslError::SelfSignedCertificate ||
+             e.error() == QSslError::SelfSignedCertificateInChain;
+    });
+    certificateFault_ =
+        selfSigned ? LinkFault::certificateSelfSigned : LinkFault::certificateRejected;
   });
 }
 
@@ -77,6 +86,10 @@ void QtTcpLink::open(const std::string& host, std::uint16_t port) {
   socket_->abort();
   session_ = next_;
   open_ = true;
+  reached_ = false;
+  encrypted_ = false;
+  certificateFault_ = LinkFault::none;
+  fault_ = LinkFault::none;
   const std::uint64_t session = ++sessions_;
   // Set either way, so that an application-wide proxy never applies by surprise. The proxy
   // resolves the host name itself.
@@ -160,6 +173,10 @@ void QtTcpLink::reportDrained() {
 void QtTcpLink::ended(const std::string& errorText) {
   if (!open_) return;
   open_ = false;
+  // Reached but never encrypted: the handshake is what failed, whoever cut it short.
+  if (session_.tls && reached_ && !encrypted_) {
+    fault_ = certificateFault_ != LinkFault::none ? certificateFault_ : LinkFault::tlsHandshake;
+  }
   if (closed) closed(errorText);
 }
 

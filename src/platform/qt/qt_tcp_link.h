@@ -40,6 +40,7 @@ class QtTcpLink final : public Link {
   void send(std::string_view bytes) override;
   // With TLS, the clear bytes not yet encrypted and the encrypted ones not yet written.
   std::size_t unsentBytes() const override;
+  LinkFault fault() const override { return fault_; }
 
  private:
   // Reports the end of the session once, whichever of Qt's signals comes first.
@@ -65,6 +66,12 @@ class QtTcpLink final : public Link {
   LinkOptions session_;         // what the current session was opened with
   std::uint64_t sessions_ = 0;  // opens so far; tells a late event of an old session
   bool open_ = false;
+  // The session's TCP connection came up, its TLS handshake was done, and what the handshake
+  // found wrong with the certificate.
+  bool reached_ = false;
+  bool encrypted_ = false;
+  LinkFault certificateFault_ = LinkFault::none;
+  LinkFault fault_ = LinkFault::none;
 };
 
 }  // namespace platform

@@ -31,6 +31,7 @@ class FakeLink final : public Link {
     if (up_) sent.emplace_back(bytes);
   }
   std::size_t unsentBytes() const override { return unsent; }
+  LinkFault fault() const override { return failure; }
 
   // The peer's side.
   void accept() {
@@ -58,6 +59,7 @@ class FakeLink final : public Link {
   int aborts = 0;
   std::size_t unsent = 0;     // what the link reports it holds; the test sets it
   bool reportsAbort = false;  // abort reports the end at once, as the TCP link does
+  LinkFault failure = LinkFault::none;  // what fault() reports; the test sets it
   LinkOptions options;
 
  private:
