@@ -85,16 +85,28 @@ def send_all(sock, data, deadline=None):
     return True
 
 
-class IrcServer(threading.Thread):
-    """Registers the program and echoes its JOIN; then either reads and discards everything,
-    or runs the flood it was given."""
+def read_until(conn, stop):
+    """Reads and drops what the program sends until the run ends or the link does."""
+    conn.settimeout(0.2)
+    while not stop.is_set():
+        try:
+            if not conn.recv(65536):
+                return
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+
+
+class Peer(threading.Thread):
+    """A listener on a free loopback port that serves each connection with serve(conn), and
+    runs its flood once, timing it."""
 
     def __init__(self, flood=None):
         super().__init__(daemon=True)
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]
         self.flood = flood
-        self.joined = threading.Event()
         self.stop = threading.Event()
         self.flood_started = None
         self.flood_ended = None
@@ -106,7 +118,18 @@ class IrcServer(threading.Thread):
                 conn, _ = self.listener.accept()
             except socket.timeout:
                 continue
-            self.serve(conn)
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def run_flood(self, conn):
+        time.sleep(SETTLE_SECONDS)
+        self.flood_started = time.monotonic()
+        self.flood(conn, self)
+        self.flood_ended = time.monotonic()
+
+
+class IrcServer(Peer):
+    """Registers the program and echoes its JOIN; then either answers PINGs and drops the rest,
+    or runs the flood it was given and holds the link."""
 
     def serve(self, conn):
         pending = b""
@@ -131,51 +154,17 @@ class IrcServer(threading.Thread):
                 elif words[0] == b"JOIN":
                     channel = words[1].lstrip(b":").decode()
                     conn.sendall(f":{nick}!vex@127.0.0.1 JOIN :{channel}\r\n".encode())
-                    self.joined.set()
                     if self.flood:
-                        time.sleep(SETTLE_SECONDS)
-                        self.flood_started = time.monotonic()
-                        self.flood(conn, self)
-                        self.flood_ended = time.monotonic()
-                        self.hold(conn)
+                        self.run_flood(conn)
+                        read_until(conn, self.stop)
                         return
                 elif words[0] == b"PING":
                     conn.sendall(b"PONG" + line[4:] + b"\r\n")
 
-    def hold(self, conn):
-        """Keeps the link open, reading again, until the run ends."""
-        conn.settimeout(0.2)
-        while not self.stop.is_set():
-            try:
-                if not conn.recv(65536):
-                    return
-            except socket.timeout:
-                continue
-            except OSError:
-                return
 
-
-class Console(threading.Thread):
+class Console(Peer):
     """Prompts, takes any password, welcomes, then runs its flood once; later sessions are only
     held open."""
-
-    def __init__(self, flood=None):
-        super().__init__(daemon=True)
-        self.listener = socket.create_server(("127.0.0.1", 0))
-        self.port = self.listener.getsockname()[1]
-        self.flood = flood
-        self.stop = threading.Event()
-        self.flood_started = None
-        self.flood_ended = None
-
-    def run(self):
-        self.listener.settimeout(1)
-        while not self.stop.is_set():
-            try:
-                conn, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
 
     def serve(self, conn):
         conn.sendall(b"Enter Password:")
@@ -192,25 +181,11 @@ class Console(threading.Thread):
                 return
             got += data
         conn.sendall(b"\r\nWelcome\r\n")
-        reader = threading.Thread(target=self.discard, args=(conn,), daemon=True)
+        reader = threading.Thread(target=read_until, args=(conn, self.stop), daemon=True)
         reader.start()
         if self.flood and self.flood_started is None:
-            time.sleep(SETTLE_SECONDS)
-            self.flood_started = time.monotonic()
-            self.flood(conn, self)
-            self.flood_ended = time.monotonic()
+            self.run_flood(conn)
         reader.join()
-
-    def discard(self, conn):
-        conn.settimeout(0.2)
-        while not self.stop.is_set():
-            try:
-                if not conn.recv(65536):
-                    return
-            except socket.timeout:
-                continue
-            except OSError:
-                return
 
 
 # --- the floods; each gets the connection and the seconds it may take ---

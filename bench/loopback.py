@@ -89,3 +89,51 @@ IncludeDir = {scratch}/conf.d
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for(lambda: socket_open(port), 10, "ngircd listening")
     return server, port
+
+
+class HeadlessRun:
+    """The headless program between a console of the benchmark's own, already logged in, and
+    an ngircd on irc_port, with an observer in #bench. A context manager: the program ends with
+    it. console and console_lines are the console's side; observed() gives what the observer
+    received since the last call, PINGs answered."""
+
+    def __init__(self, program, scratch, irc_port):
+        self.program = program
+        self.scratch = scratch
+        self.irc_port = irc_port
+        self.process = None
+
+    def __enter__(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        settings = os.path.join(self.scratch, "vexmoor.ini")
+        with open(settings, "w") as ini:
+            ini.write(f"[data]\nircserver=127.0.0.1\nircserverport={self.irc_port}\nnick=Vex\n"
+                      f"channel=#bench\nautojoindelay=0\nserver=127.0.0.1\n"
+                      f"rconport={listener.getsockname()[1]}\nrconpassword=secret\n")
+        self.observer = socket.create_connection(("127.0.0.1", self.irc_port))
+        self.observer.sendall(b"NICK watcher\r\nUSER watcher 0 * :watcher\r\nJOIN #bench\r\n")
+        self.watched = Lines(self.observer)
+        self.process = subprocess.Popen([self.program, "--headless", "--config", settings],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        listener.settimeout(30)
+        self.console, _ = listener.accept()
+        listener.close()
+        self.console.sendall(b"Enter Password:")
+        self.console_lines = Lines(self.console)
+        wait_for(lambda: any("secret" in line for line in self.console_lines.read()), 10,
+                 "the login")
+        self.console.sendall(b"\r\nWelcome\r\n")
+        return self
+
+    def observed(self):
+        lines = self.watched.read()
+        for line in lines:
+            if line.startswith("PING"):
+                self.observer.sendall(("PONG" + line[4:] + "\r\n").encode())
+        return lines
+
+    def __exit__(self, *exc):
+        if self.process:
+            self.process.terminate()
+            self.process.wait(10)
+        return False
