@@ -73,6 +73,10 @@ int runHeadless(const std::optional<std::string>& configPath) {
   program.pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
   program.consoleLineDone = [](const std::string& line) { print("console: ", line); };
   program.ircLineAdded = [](const std::string& line) { print("irc: ", line); };
+  program.historyLineShown = [](const std::string& line) {
+    const std::string shown = platform::escapeControlBytes(line);
+    std::fprintf(stderr, "vexmoor: %s\n", shown.c_str());
+  };
 
   QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopNotifier, &QSocketNotifier::activated, &application,

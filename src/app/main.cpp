@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/headless.h"
+#include "app/history_command.h"
 #include "app/replay.h"
 #include "app/version.h"
 #include "platform/whole_number.h"
@@ -16,12 +17,16 @@ constexpr std::string_view kUsage =
     "       vexmoor [--help] [--version]\n"
     "       vexmoor --headless [--config PATH]\n"
     "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids]\n"
+    "       vexmoor --history [--config PATH] [--last N] [--player NAME] [--since DATE]\n"
+    "                         [--format text|csv|json]\n"
     "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n"
     "  (no mode)      the window program\n"
     "  --headless     no window: connect the console and IRC sessions and print what they\n"
     "                 show (console: and irc: lines) until SIGINT or SIGTERM\n"
     "  --replay FILE  print what the channel would have received for a recorded console\n"
     "                 stream (post: and topic: lines), without connecting anywhere\n"
+    "  --history      print the last N finished matches (default 10) from the match history,\n"
+    "                 or one player's matches and totals; DATE is YYYY-MM-DD\n"
     "  --config PATH  the settings file (default $XDG_CONFIG_HOME/vexmoor/vexmoor.ini)\n"
     "  --step-ms N    replay: clock milliseconds after each line (default 1000)\n"
     "  --grids        replay: print the player grids at the end\n";
@@ -34,6 +39,11 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--history") {
+      return app::runHistoryCommand(argc, argv, stdout, stderr);
+    }
+  }
   std::optional<app::ReplayOptions> replay;
   std::optional<std::string> configPath;
   std::optional<int> stepMs;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/history_command.h"
 #include "matchlog/dump_files.h"
 #include "reporting/program_texts.h"
 
@@ -31,6 +32,15 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
       playerAdmin(pipeline.commands, pipeline.log.players, clock_),
       serverSettings(pipeline.commands, pipeline.log.server) {
   commandBox.text = stored_.data.rconcmd;
+  if (stored_.data.history) {
+    HistoryChoice choice = chooseHistory(settingsPath_, stored_.data, history::OpenFor::writing);
+    if (choice.store) {
+      history = std::make_unique<history::HistoryKeeper>(clock_,
+                                                         history::threadRunner(std::move(choice.store)));
+    } else {
+      historyChoiceError_ = "match history not kept: " + choice.error;
+    }
+  }
   wire(consoleLink);
 }
 
@@ -82,7 +92,22 @@ void Program::wire(platform::Link& consoleLink) {
   session.sessionReset = [this] {
     pipeline.tail.flushPending();
     pipeline.announcer.LastTopic = "---";
+    if (history) history->sessionReset();
   };
+
+  // The match history: the record is made as the final score table is built, before the
+  // match's counters are reset.
+  if (history) {
+    history->troubleShown = [this](const std::string& line) {
+      pipeline.display.addLine(line);
+      if (historyLineShown) historyLineShown(line);
+    };
+    log.events.matchStarted = [this] { history->matchStarted(); };
+    log.events.finalScoreBuilt = [this] {
+      const matchlog::MatchLog& log = pipeline.log;
+      history->finalScoreBuilt(log.players, log.server, log.match);
+    };
+  }
 
   // The status bar.
   const auto updateStatusBar = [this] { mainWindow.UpdateStatusBar(); };
@@ -155,6 +180,11 @@ void Program::start(bool connectBoth) {
   if (const std::optional<std::string> error = setup.loadLocalAddresses()) {
     pipeline.display.addLine(*error);
   }
+  if (history) history->start();
+  if (!historyChoiceError_.empty()) {
+    pipeline.display.addLine(historyChoiceError_);
+    if (historyLineShown) historyLineShown(historyChoiceError_);
+  }
 
   const bool irc = connectBoth || stored_.data.ircautoconnect;
   const bool console = connectBoth || stored_.data.t2autoconnect;
@@ -209,6 +239,7 @@ std::optional<std::string> Program::shutDown() {
   const std::optional<std::string> error =
       config::SaveSettings(settingsPath_, stored_, favorites.listState(), keyAtLoad_);
   if (ircSession.controls().btnQuit) ircSession.btnQuitClick();
+  if (history) history->finish(kHistoryFinishMs);
   return error;
 }
 

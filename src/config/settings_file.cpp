@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/private_file.h"
 #include "platform/secret_box.h"
+#include "platform/url_password.h"
 #include "platform/whole_number.h"
 
 namespace config {
@@ -56,7 +57,7 @@ struct FlagKey {
   bool AppSettings::*field;
 };
 
-constexpr std::array<FlagKey, 21> kFlags = {{
+constexpr std::array<FlagKey, 22> kFlags = {{
     {"autoresolve", &AppSettings::autoresolve},
     {"ircreconnect", &AppSettings::ircreconnect},
     {"t2reconnect", &AppSettings::t2reconnect},
@@ -78,6 +79,7 @@ constexpr std::array<FlagKey, 21> kFlags = {{
     {"ircsslverify", &AppSettings::ircsslverify},
     {"ircautoconnect", &AppSettings::ircautoconnect},
     {"t2autoconnect", &AppSettings::t2autoconnect},
+    {"history", &AppSettings::history},
 }};
 
 struct WindowSection {
@@ -144,6 +146,20 @@ class PasswordReader {
     return {{}, std::move(stored)};
   }
 
+  // A URL with its protected password opened; one that cannot be opened stays protected,
+  // and so is saved back as it was.
+  Password readUrl(const IniFile& file, std::string_view section, std::string_view key) const {
+    std::string url = file.readText(section, key, "");
+    const std::optional<platform::UrlPart> part = platform::findUrlPassword(url);
+    if (!part) return {std::move(url), {}};
+    const std::string_view stored = std::string_view(url).substr(part->begin, part->size);
+    if (!SecretBox::isProtected(stored)) return {std::move(url), {}};
+    if (box_) {
+      if (auto plain = box_->unprotect(stored)) return {platform::withUrlPassword(url, *part, *plain), {}};
+    }
+    return {url, url};
+  }
+
  private:
   std::optional<SecretBox> box_;
 };
@@ -184,6 +200,13 @@ void readSettings(const IniFile& file, const PasswordReader& passwords, bool key
   data.ircsasluser = file.readText(kData, "ircsasluser", data.ircsasluser);
   readPassword("ircsaslpassword", data.ircsaslpassword, settings.unreadableIrcsaslpassword,
                "IRC account password", "in the settings file");
+  data.historyfile = file.readText(kData, "historyfile", data.historyfile);
+  const PasswordReader::Password historyUrl = passwords.readUrl(file, kData, "historyurl");
+  data.historyurl = historyUrl.plain;
+  if (!historyUrl.unreadable.empty() && !keyUnusable) {
+    loaded.notices.push_back("stored password of historyurl " + std::string(kUndecryptable) +
+                             "; enter it again in the settings file");
+  }
 
   const int count =
       std::clamp(readNumber(file, "favorites", "favoritescount", 0), 0, kMaxFavorites);
@@ -255,6 +278,15 @@ std::optional<std::string> keyForSaving(const std::string& keyPath,
   return platform::writeKeyFile(keyPath, *box);
 }
 
+// The URL with its password protected, when there is one in the clear and a key.
+std::string storedUrl(const std::string& url, const std::optional<SecretBox>& box) {
+  const std::optional<platform::UrlPart> part = platform::findUrlPassword(url);
+  if (!box || !part || part->size == 0) return url;
+  const std::string_view password = std::string_view(url).substr(part->begin, part->size);
+  if (SecretBox::isProtected(password)) return url;
+  return platform::withUrlPassword(url, *part, box->protect(password));
+}
+
 // An empty password is stored empty; one that could not be opened stays as it was stored;
 // without a usable key, one in the clear is stored as it was typed.
 std::string storedPassword(const std::string& plain, const std::string& unreadable,
@@ -277,6 +309,8 @@ void writeSettings(IniFile& file, const StoredSettings& settings,
   file.writeText(kData, "ircsasluser", data.ircsasluser);
   file.writeText(kData, "ircsaslpassword",
                  storedPassword(data.ircsaslpassword, settings.unreadableIrcsaslpassword, box));
+  file.writeText(kData, "historyfile", data.historyfile);
+  file.writeText(kData, "historyurl", storedUrl(data.historyurl, box));
   // A list that was never built has no selection of its own: the loaded one stays.
   file.writeText(kData, "favindex",
                  favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
@@ -323,6 +357,9 @@ void writeSettings(IniFile& file, const StoredSettings& settings,
 
 bool needsKey(const StoredSettings& settings) {
   if (!settings.data.rconpassword.empty() || !settings.data.ircsaslpassword.empty()) return true;
+  if (const auto part = platform::findUrlPassword(settings.data.historyurl)) {
+    if (part->size > 0) return true;
+  }
   return std::any_of(settings.favorites.begin(), settings.favorites.end(),
                      [](const FavoritesRecord& favorite) { return !favorite.rcon.empty(); });
 }
