@@ -126,11 +126,10 @@ void HistoryKeeper::troubled(const StoreError& error) {
 
 void HistoryKeeper::finish(int ms) {
   writeWaiting();
-  // At most two rounds: the write under way, then the matches that ended during it.
-  for (int round = 0; round < 2 && writing_; ++round) {
-    runner_->finish(ms / 2);
-    collectTimer_->stop();
-  }
+  runner_->finish(ms / 2);
+  // The matches that ended during the write that was under way.
+  if (writing_) runner_->finish(ms / 2);
+  collectTimer_->stop();
   if (!waiting_.empty()) {
     show("match history: " + matches(waiting_.size()) + " not written and lost" +
          (trouble_ ? ": " + *trouble_ : std::string()));

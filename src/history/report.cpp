@@ -324,8 +324,7 @@ std::string playerReport(const PlayerHistory& player, std::string_view asked, Fo
     case Format::json: {
       std::vector<std::string> items;
       for (const PlayerMatch& played : player.matches) {
-        items.push_back("{" + jsonMatchFields(played.match) +
-                        ", \"team\": " + std::to_string(played.player.team) + ", \"result\": \"" +
+        items.push_back("{" + jsonMatchFields(played.match) + ", \"result\": \"" +
                         std::string(outcome(played.match, played.player.team)) +
                         "\", \"player\": " + jsonPlayer(played.player) + "}");
       }
