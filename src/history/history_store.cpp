@@ -217,11 +217,13 @@ class DatabaseStore final : public Store {
     Answer<std::vector<Leader>> answer;
     if ((answer.error = prepare())) return answer;
     const std::string column(rankingColumn(ranking));
-    // One of three fixed texts: the column comes from the ranking, never from input.
+    // One of three fixed texts: the column comes from the ranking, never from input. The
+    // CROSS JOIN keeps SQLite to the matches of the window first; by the name index it would
+    // read every player row of the history.
     const std::string sql =
         "SELECT p.name_key, SUM(p." + column +
         ") AS amount, COUNT(DISTINCT p.match_id) FROM matches m "
-        "JOIN match_players p ON p.match_id = m.id WHERE m.ended_at >= $1 "
+        "CROSS JOIN match_players p WHERE p.match_id = m.id AND m.ended_at >= $1 "
         "GROUP BY p.name_key ORDER BY amount DESC, p.name_key LIMIT $2";
     std::vector<std::string> keys;
     answer.error = db_->run(sql, {Param::of(since), Param::of(limit)}, [&](const Row& row) {

@@ -71,7 +71,7 @@ class StoreTest : public testing::TestWithParam<Backend> {
 TEST_P(StoreTest, a_match_reads_back_field_for_field) {
   const std::unique_ptr<Store> history = store();
   MatchRecord match = sampleMatch(1714594500, awkwardPlayers(), "Robert's \"Map\"\x02");
-  match.serverName = std::string("Server\0With\x01Bytes'", 19);
+  match.serverName = std::string("Server\0With\x01" "Bytes'", 18);
   match.teamNames = {"Storm's", "\"Inferno\""};
   match.teamScores = {INT32_MAX, INT32_MIN};
   match.players[0].statistics = {INT32_MIN, INT32_MAX, -1, 0, 1};
