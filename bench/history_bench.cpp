@@ -77,9 +77,10 @@ void writeFigures(const std::string& dir) {
     }
     times.push_back(msSince(start));
   }
-  std::printf("write a match of 64 players (SQLite): median %.2f ms, longest %.2f ms (100 writes; "
-              "target: median under 5 ms)\n",
-              median(times), *std::max_element(times.begin(), times.end()));
+  std::printf(
+      "write a match of 64 players (SQLite): median %.2f ms, longest %.2f ms (100 writes; "
+      "target: median under 5 ms)\n",
+      median(times), *std::max_element(times.begin(), times.end()));
 }
 
 void loopFigures(const std::string& dir) {
@@ -87,8 +88,8 @@ void loopFigures(const std::string& dir) {
   const std::string path = dir + "/keeper-64.sqlite";
   std::filesystem::remove(path);
   platform::ManualClock clock;
-  history::HistoryKeeper keeper(clock,
-                                history::threadRunner(history::sqliteStore(path, history::OpenFor::writing)));
+  history::HistoryKeeper keeper(
+      clock, history::threadRunner(history::sqliteStore(path, history::OpenFor::writing)));
   double longest = 0;
   std::vector<double> ends;
   const auto timed = [&](auto step) {
@@ -109,9 +110,10 @@ void loopFigures(const std::string& dir) {
     }
   }
   timed([&] { keeper.finish(10000); });
-  std::printf("match end on the event loop (record handed to the store's thread): median %.3f ms; "
-              "longest loop-side call %.3f ms (target: never over 20 ms); %zu left waiting\n",
-              median(ends), longest, keeper.waiting());
+  std::printf(
+      "match end on the event loop (record handed to the store's thread): median %.3f ms; "
+      "longest loop-side call %.3f ms (target: never over 20 ms); %zu left waiting\n",
+      median(ends), longest, keeper.waiting());
 }
 
 std::string bigHistory(const std::string& dir) {
@@ -155,9 +157,10 @@ void queryFigures(const std::string& dir) {
     const std::string text = history::matchesReport(answer.value, history::Format::text);
     if (answer.error || text.empty()) std::exit(1);
   });
-  std::printf("--history --last 10 on 100,000 matches, question and text: median %.2f ms "
-              "(target: the whole command under 100 ms)\n",
-              last);
+  std::printf(
+      "--history --last 10 on 100,000 matches, question and text: median %.2f ms "
+      "(target: the whole command under 100 ms)\n",
+      last);
   const history::UnixTime since = history::systemTime() - 30 * 24 * 3600;
   for (const auto& [name, ranking] :
        {std::pair{"kills", history::Ranking::kills}, std::pair{"caps", history::Ranking::captures},

@@ -26,8 +26,8 @@ struct HistoryOptions {
 std::optional<history::UnixTime> parseDate(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   char rest = 0;
-  const int read =
-      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour, &minute, &rest);
+  const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour,
+                               &minute, &rest);
   if (read != 3 && read != 5) return std::nullopt;
   if (read == 3 && text.size() != 10) return std::nullopt;
   std::tm parts{};
@@ -118,8 +118,8 @@ void write(std::FILE* out, const std::string& text) {
 }  // namespace
 
 std::string historyFilePath(const std::string& settingsPath, const config::AppSettings& settings) {
-  const std::string name = settings.historyfile.empty() ? "vexmoor-history.sqlite"
-                                                         : settings.historyfile;
+  const std::string name =
+      settings.historyfile.empty() ? "vexmoor-history.sqlite" : settings.historyfile;
   if (name.starts_with('/')) return name;
   const std::size_t slash = settingsPath.find_last_of('/');
   return slash == std::string::npos ? name : settingsPath.substr(0, slash + 1) + name;
@@ -128,7 +128,8 @@ std::string historyFilePath(const std::string& settingsPath, const config::AppSe
 HistoryChoice chooseHistory(const std::string& settingsPath, const config::AppSettings& settings,
                             history::OpenFor purpose) {
   const std::string& url = settings.historyurl;
-  if (url.empty()) return {history::sqliteStore(historyFilePath(settingsPath, settings), purpose), {}};
+  if (url.empty())
+    return {history::sqliteStore(historyFilePath(settingsPath, settings), purpose), {}};
   if (!url.starts_with("postgresql://") && !url.starts_with("postgres://")) {
     return {nullptr, "historyurl must begin with postgresql:// (it is \"" +
                          platform::withoutUrlPassword(url) + "\")"};
@@ -146,7 +147,8 @@ int runHistoryCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "vexmoor: %s\n", loaded.error->c_str());
     return 2;
   }
-  HistoryChoice choice = chooseHistory(settingsPath, loaded.settings.data, history::OpenFor::reading);
+  HistoryChoice choice =
+      chooseHistory(settingsPath, loaded.settings.data, history::OpenFor::reading);
   if (!choice.store) {
     std::fprintf(err, "vexmoor: %s\n", choice.error.c_str());
     return 2;
@@ -154,8 +156,7 @@ int runHistoryCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
   history::Store& store = *choice.store;
   // Nothing recorded yet is an empty report, with a line that says why; any other failure
   // is the line alone.
-  const auto finish = [&](const std::optional<history::StoreError>& error,
-                          const auto& report) {
+  const auto finish = [&](const std::optional<history::StoreError>& error, const auto& report) {
     const bool empty = error && error->kind == history::StoreError::Kind::empty;
     if (!error || empty) write(out, report());
     if (error) std::fprintf(err, "vexmoor: match history: %s\n", error->text.c_str());

@@ -35,8 +35,8 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
   if (stored_.data.history) {
     HistoryChoice choice = chooseHistory(settingsPath_, stored_.data, history::OpenFor::writing);
     if (choice.store) {
-      history = std::make_unique<history::HistoryKeeper>(clock_,
-                                                         history::threadRunner(std::move(choice.store)));
+      history = std::make_unique<history::HistoryKeeper>(
+          clock_, history::threadRunner(std::move(choice.store)));
     } else {
       historyChoiceError_ = "match history not kept: " + choice.error;
     }

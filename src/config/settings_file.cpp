@@ -155,7 +155,9 @@ class PasswordReader {
     const std::string_view stored = std::string_view(url).substr(part->begin, part->size);
     if (!SecretBox::isProtected(stored)) return {std::move(url), {}};
     if (box_) {
-      if (auto plain = box_->unprotect(stored)) return {platform::withUrlPassword(url, *part, *plain), {}};
+      if (auto plain = box_->unprotect(stored)) {
+        return {platform::withUrlPassword(url, *part, *plain), {}};
+      }
     }
     return {url, url};
   }

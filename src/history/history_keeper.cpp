@@ -6,6 +6,17 @@
 namespace history {
 namespace {
 
+// Roughly what a record holds in memory.
+std::size_t bytesOf(const MatchRecord& match) {
+  std::size_t bytes = sizeof match + match.serverName.size() + match.missionName.size() +
+                      match.missionType.size() + match.teamNames[0].size() +
+                      match.teamNames[1].size();
+  for (const PlayerResult& player : match.players) {
+    bytes += sizeof player + player.name.size() + player.clientId.size();
+  }
+  return bytes;
+}
+
 std::string matches(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " match" : " matches");
 }
@@ -68,16 +79,25 @@ void HistoryKeeper::finalScoreBuilt(const matchlog::PlayerTable& players,
 }
 
 void HistoryKeeper::keep(MatchRecord match) {
-  waiting_.push_back({nextNumber_++, std::make_shared<const MatchRecord>(std::move(match))});
-  if (waiting_.size() > kMaxWaiting) {
-    waiting_.pop_front();
+  const std::size_t bytes = bytesOf(match);
+  waiting_.push_back(
+      {nextNumber_++, std::make_shared<const MatchRecord>(std::move(match)), bytes});
+  waitingBytes_ += bytes;
+  while (waiting_.size() > 1 &&
+         (waiting_.size() > kMaxWaiting || waitingBytes_ > kMaxWaitingBytes)) {
+    dropOldest();
     if (!dropSaid_) {
       dropSaid_ = true;
       show("match history: more than " + std::to_string(kMaxWaiting) +
-           " matches wait to be written; the oldest are given up");
+           " matches or 64 MiB wait to be written; the oldest are given up");
     }
   }
   writeWaiting();
+}
+
+void HistoryKeeper::dropOldest() {
+  waitingBytes_ -= waiting_.front().bytes;
+  waiting_.pop_front();
 }
 
 void HistoryKeeper::writeWaiting() {
@@ -99,7 +119,7 @@ void HistoryKeeper::writeWaiting() {
 
 void HistoryKeeper::written(std::uint64_t lastNumber, std::optional<StoreError> error) {
   writing_ = false;
-  while (!waiting_.empty() && waiting_.front().number <= lastNumber) waiting_.pop_front();
+  while (!waiting_.empty() && waiting_.front().number <= lastNumber) dropOldest();
   if (error) {
     troubled(*error);
     retryTimer_->start();

@@ -30,8 +30,10 @@ class HistoryKeeper {
   // How often finished jobs are collected while some run.
   static constexpr int kCollectMs = 10;
   static constexpr int kRetryMs = 30000;
-  // Matches kept while the store takes none; past this the oldest is given up.
+  // Matches kept while the store takes none, and the bytes of their texts; past either the
+  // oldest are given up (the console names the players, so it could fill them).
   static constexpr std::size_t kMaxWaiting = 1000;
+  static constexpr std::size_t kMaxWaitingBytes = 64 * 1024 * 1024;
 
   HistoryKeeper(platform::Clock& clock, std::unique_ptr<StoreRunner> runner,
                 std::function<UnixTime()> now = systemTime);
@@ -77,7 +79,9 @@ class HistoryKeeper {
   struct Waiting {
     std::uint64_t number;
     std::shared_ptr<const MatchRecord> match;
+    std::size_t bytes;
   };
+  void dropOldest();
   void writeWaiting();
   void written(std::uint64_t lastNumber, std::optional<StoreError> error);
   void troubled(const StoreError& error);
@@ -89,6 +93,7 @@ class HistoryKeeper {
   MatchClock matchClock_;
   std::deque<Waiting> waiting_;
   std::uint64_t nextNumber_ = 1;
+  std::size_t waitingBytes_ = 0;
   bool writing_ = false;
   std::optional<std::string> trouble_;  // what was said to be wrong, until it works again
   bool dropSaid_ = false;

@@ -127,28 +127,25 @@ class DatabaseStore final : public Store {
     if (auto error = prepare()) return error;
     return transaction(false, [&]() -> std::optional<StoreError> {
       std::int64_t id = 0;
-      if (auto error = db_->run(
-              "INSERT INTO matches (started_at, ended_at, server_name, mission_name, "
-              "mission_type, team1_name, team1_score, team2_name, team2_score) "
-              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-              {Param::of(match.startedAt), Param::of(match.endedAt),
-               Param::ofBytes(match.serverName), Param::ofBytes(match.missionName),
-               Param::ofBytes(match.missionType), Param::ofBytes(match.teamNames[0]),
-               Param::of(match.teamScores[0]), Param::ofBytes(match.teamNames[1]),
-               Param::of(match.teamScores[1])},
-              [&](const Row& row) { id = row.integer(0); })) {
+      if (auto error =
+              db_->run("INSERT INTO matches (started_at, ended_at, server_name, mission_name, "
+                       "mission_type, team1_name, team1_score, team2_name, team2_score) "
+                       "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+                       {Param::of(match.startedAt), Param::of(match.endedAt),
+                        Param::ofBytes(match.serverName), Param::ofBytes(match.missionName),
+                        Param::ofBytes(match.missionType), Param::ofBytes(match.teamNames[0]),
+                        Param::of(match.teamScores[0]), Param::ofBytes(match.teamNames[1]),
+                        Param::of(match.teamScores[1])},
+                       [&](const Row& row) { id = row.integer(0); })) {
         return error;
       }
       std::vector<Param> params;
       for (std::size_t position = 0; position < match.players.size(); ++position) {
         const PlayerResult& player = match.players[position];
         const std::string key = nameKey(player.name);
-        params = {Param::of(id),
-                  Param::of(std::int64_t(position)),
-                  Param::ofBytes(player.name),
-                  Param::ofBytes(key),
-                  Param::ofBytes(player.clientId),
-                  Param::of(player.team)};
+        params = {
+            Param::of(id),       Param::of(std::int64_t(position)), Param::ofBytes(player.name),
+            Param::ofBytes(key), Param::ofBytes(player.clientId),   Param::of(player.team)};
         for (std::int32_t value : player.statistics) params.push_back(Param::of(value));
         if (auto error = db_->run(insertPlayer(), params)) return error;
       }
@@ -183,8 +180,7 @@ class DatabaseStore final : public Store {
     Answer<PlayerHistory> answer;
     if ((answer.error = prepare())) return answer;
     const std::string key = nameKey(name);
-    static const std::string sql = "SELECT " + std::string(kMatchColumns) + ", " +
-                                   playerColumns() +
+    static const std::string sql = "SELECT " + std::string(kMatchColumns) + ", " + playerColumns() +
                                    " FROM match_players p JOIN matches m ON m.id = p.match_id "
                                    "WHERE p.name_key = $1 AND m.ended_at >= $2 "
                                    "ORDER BY m.ended_at DESC, m.id DESC, p.position LIMIT $3";
@@ -193,10 +189,9 @@ class DatabaseStore final : public Store {
         sql, {Param::ofBytes(key), Param::of(since), Param::of(limit)}, [&](const Row& row) {
           history.matches.push_back({matchOf(row), playerOf(row, kMatchColumnCount)});
         });
-    static const std::string totals =
-        "SELECT COUNT(DISTINCT p.match_id), " + sums() +
-        " FROM match_players p JOIN matches m ON m.id = p.match_id "
-        "WHERE p.name_key = $1 AND m.ended_at >= $2";
+    static const std::string totals = "SELECT COUNT(DISTINCT p.match_id), " + sums() +
+                                      " FROM match_players p JOIN matches m ON m.id = p.match_id "
+                                      "WHERE p.name_key = $1 AND m.ended_at >= $2";
     if (!answer.error) {
       answer.error = db_->run(totals, {Param::ofBytes(key), Param::of(since)}, [&](const Row& row) {
         history.matchCount = int(row.integer(0));
@@ -206,8 +201,10 @@ class DatabaseStore final : public Store {
       });
     }
     if (!answer.error && history.matchCount > 0) {
-      if (auto spelling = newestSpelling(key)) history.name = *spelling;
-      else answer.error = lastError_;
+      if (auto spelling = newestSpelling(key))
+        history.name = *spelling;
+      else
+        answer.error = lastError_;
     }
     if (answer.error) answer.value = {};
     return answer;
@@ -231,8 +228,10 @@ class DatabaseStore final : public Store {
       answer.value.push_back({{}, row.integer(1), int(row.integer(2))});
     });
     for (std::size_t i = 0; i < keys.size() && !answer.error; ++i) {
-      if (auto spelling = newestSpelling(keys[i])) answer.value[i].name = *spelling;
-      else answer.error = lastError_;
+      if (auto spelling = newestSpelling(keys[i]))
+        answer.value[i].name = *spelling;
+      else
+        answer.error = lastError_;
     }
     if (answer.error) answer.value.clear();
     return answer;
@@ -281,8 +280,8 @@ class DatabaseStore final : public Store {
     if (!present) {
       for (std::string_view table : kHistoryTables) {
         bool taken = false;
-        if (auto error =
-                db_->run(db_->tableQuery(), {Param::ofText(table)}, [&](const Row&) { taken = true; })) {
+        if (auto error = db_->run(db_->tableQuery(), {Param::ofText(table)},
+                                  [&](const Row&) { taken = true; })) {
           return error;
         }
         if (taken) {
@@ -318,10 +317,9 @@ class DatabaseStore final : public Store {
   }
 
   StoreError newer(int version) const {
-    return {StoreError::Kind::newer,
-            name() + ": written by a newer Vexmoor (layout " + std::to_string(version) +
-                ", this one knows up to " + std::to_string(kSchemaVersion) +
-                "); it is left as it is"};
+    return {StoreError::Kind::newer, name() + ": written by a newer Vexmoor (layout " +
+                                         std::to_string(version) + ", this one knows up to " +
+                                         std::to_string(kSchemaVersion) + "); it is left as it is"};
   }
 
   std::unique_ptr<Database> db_;

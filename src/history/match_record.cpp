@@ -39,9 +39,8 @@ std::optional<MatchRecord> recordOf(const matchlog::PlayerTable& players,
   section(1, [](const std::string& team) { return team == matchlog::kBlueTeam; });
   section(2, [](const std::string& team) { return team == matchlog::kRedTeam; });
   const std::size_t onTeams = record.players.size();
-  section(0, [](const std::string& team) {
-    return team == matchlog::kObserverTeam || team.empty();
-  });
+  section(0,
+          [](const std::string& team) { return team == matchlog::kObserverTeam || team.empty(); });
   if (onTeams == 0) return std::nullopt;
   return record;
 }

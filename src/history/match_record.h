@@ -25,9 +25,9 @@ inline constexpr std::size_t kStatisticsCount = matchlog::kStatisticsColumns.siz
 // The statistics columns as the database and the JSON output name them, in the order of
 // matchlog::kStatisticsColumns.
 inline constexpr std::array<std::string_view, kStatisticsCount> kStatisticsNames = {
-    "total",        "offense",      "defense",       "captures",     "kills",       "turret_kills",
-    "deaths",       "team_kills",   "suicides",      "escort_assists", "carrier_kills",
-    "flag_returns", "flag_defends", "gen_defends",   "gen_repairs",  "gen_destroys"};
+    "total",        "offense",     "defense",     "captures",       "kills",         "turret_kills",
+    "deaths",       "team_kills",  "suicides",    "escort_assists", "carrier_kills", "flag_returns",
+    "flag_defends", "gen_defends", "gen_repairs", "gen_destroys"};
 
 struct PlayerResult {
   std::string name;  // bytes as the server sent them

@@ -73,11 +73,11 @@ class PostgresDatabase final : public Database {
   std::optional<StoreError> open(bool) override {
     close();
     // Ours first, so that the URL's own settings win over them.
-    const char* keys[] = {"connect_timeout", "tcp_user_timeout", "keepalives_idle",
+    const char* keys[] = {"connect_timeout",     "tcp_user_timeout", "keepalives_idle",
                           "keepalives_interval", "keepalives_count", "options",
-                          "application_name", "dbname", nullptr};
-    const char* values[] = {kConnectTimeoutSeconds, kTcpUserTimeoutMs, "10", "5", "3",
-                            kServerOptions, "vexmoor", url_.c_str(), nullptr};
+                          "application_name",    "dbname",           nullptr};
+    const char* values[] = {kConnectTimeoutSeconds, kTcpUserTimeoutMs, "10",         "5",    "3",
+                            kServerOptions,         "vexmoor",         url_.c_str(), nullptr};
     connection_ = PQconnectdbParams(keys, values, 1);
     if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
       StoreError error{StoreError::Kind::unreachable,

@@ -14,9 +14,10 @@ std::size_t utf8Sequence(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) return 1;
-  std::size_t size = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4                              ? 4
-                                                                                 : 0;
+  std::size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
   if (size == 0 || i + size > text.size()) return 0;
   for (std::size_t k = 1; k < size; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -191,8 +192,9 @@ std::string jsonMatchFields(const MatchRecord& match) {
   return "\"started\": \"" + timeText(match.startedAt, false) + "\", \"ended\": \"" +
          timeText(match.endedAt, false) + "\", \"server\": " + jsonText(match.serverName) +
          ", \"mission\": " + jsonText(match.missionName) +
-         ", \"type\": " + jsonText(match.missionType) + ", \"teams\": [{\"name\": " +
-         jsonText(match.teamNames[0]) + ", \"score\": " + std::to_string(match.teamScores[0]) +
+         ", \"type\": " + jsonText(match.missionType) +
+         ", \"teams\": [{\"name\": " + jsonText(match.teamNames[0]) +
+         ", \"score\": " + std::to_string(match.teamScores[0]) +
          "}, {\"name\": " + jsonText(match.teamNames[1]) +
          ", \"score\": " + std::to_string(match.teamScores[1]) + "}]";
 }
@@ -221,7 +223,8 @@ std::vector<std::string> statisticsCaptions() {
 }
 
 template <typename Number>
-void appendNumbers(std::vector<std::string>& row, const std::array<Number, kStatisticsCount>& values) {
+void appendNumbers(std::vector<std::string>& row,
+                   const std::array<Number, kStatisticsCount>& values) {
   for (const Number value : values) row.push_back(std::to_string(value));
 }
 
@@ -258,8 +261,7 @@ std::string matchesReport(const std::vector<MatchRecord>& matches, Format format
                         csvField(match.serverName), csvField(match.missionName),
                         csvField(match.missionType), csvField(match.teamNames[0]),
                         std::to_string(match.teamScores[0]), csvField(match.teamNames[1]),
-                        std::to_string(match.teamScores[1]),
-                        std::to_string(match.players.size())});
+                        std::to_string(match.teamScores[1]), std::to_string(match.players.size())});
       }
       return out;
     }
@@ -305,8 +307,7 @@ std::string playerReport(const PlayerHistory& player, std::string_view asked, Fo
       return out + "\n" + table.text();
     }
     case Format::csv: {
-      std::vector<std::string> header = {"ended",  "mission", "type",
-                                         "player", "team",    "result"};
+      std::vector<std::string> header = {"ended", "mission", "type", "player", "team", "result"};
       for (std::string_view name : kStatisticsNames) header.emplace_back(name);
       std::string out = csvLine(header);
       for (const PlayerMatch& played : player.matches) {

@@ -33,25 +33,24 @@ std::optional<StoreError> runAll(Database& db, std::initializer_list<std::string
 
 std::optional<StoreError> makeTables(Database& db) {
   return runAll(
-      db,
-      {"CREATE TABLE history_schema (version INTEGER NOT NULL)",
-       "INSERT INTO history_schema (version) VALUES (0)",
-       "CREATE TABLE matches (id {key}, started_at BIGINT NOT NULL, ended_at BIGINT NOT NULL, "
-       "server_name {bytes} NOT NULL, mission_name {bytes} NOT NULL, "
-       "mission_type {bytes} NOT NULL, team1_name {bytes} NOT NULL, "
-       "team1_score INTEGER NOT NULL, team2_name {bytes} NOT NULL, "
-       "team2_score INTEGER NOT NULL)",
-       "CREATE INDEX matches_by_end ON matches (ended_at)",
-       "CREATE TABLE match_players (match_id BIGINT NOT NULL REFERENCES matches (id) "
-       "ON DELETE CASCADE, position INTEGER NOT NULL, name {bytes} NOT NULL, "
-       "client_id {bytes} NOT NULL, team INTEGER NOT NULL, total INTEGER NOT NULL, "
-       "offense INTEGER NOT NULL, defense INTEGER NOT NULL, captures INTEGER NOT NULL, "
-       "kills INTEGER NOT NULL, turret_kills INTEGER NOT NULL, deaths INTEGER NOT NULL, "
-       "team_kills INTEGER NOT NULL, suicides INTEGER NOT NULL, "
-       "escort_assists INTEGER NOT NULL, carrier_kills INTEGER NOT NULL, "
-       "flag_returns INTEGER NOT NULL, flag_defends INTEGER NOT NULL, "
-       "gen_defends INTEGER NOT NULL, gen_repairs INTEGER NOT NULL, "
-       "gen_destroys INTEGER NOT NULL, PRIMARY KEY (match_id, position))"});
+      db, {"CREATE TABLE history_schema (version INTEGER NOT NULL)",
+           "INSERT INTO history_schema (version) VALUES (0)",
+           "CREATE TABLE matches (id {key}, started_at BIGINT NOT NULL, ended_at BIGINT NOT NULL, "
+           "server_name {bytes} NOT NULL, mission_name {bytes} NOT NULL, "
+           "mission_type {bytes} NOT NULL, team1_name {bytes} NOT NULL, "
+           "team1_score INTEGER NOT NULL, team2_name {bytes} NOT NULL, "
+           "team2_score INTEGER NOT NULL)",
+           "CREATE INDEX matches_by_end ON matches (ended_at)",
+           "CREATE TABLE match_players (match_id BIGINT NOT NULL REFERENCES matches (id) "
+           "ON DELETE CASCADE, position INTEGER NOT NULL, name {bytes} NOT NULL, "
+           "client_id {bytes} NOT NULL, team INTEGER NOT NULL, total INTEGER NOT NULL, "
+           "offense INTEGER NOT NULL, defense INTEGER NOT NULL, captures INTEGER NOT NULL, "
+           "kills INTEGER NOT NULL, turret_kills INTEGER NOT NULL, deaths INTEGER NOT NULL, "
+           "team_kills INTEGER NOT NULL, suicides INTEGER NOT NULL, "
+           "escort_assists INTEGER NOT NULL, carrier_kills INTEGER NOT NULL, "
+           "flag_returns INTEGER NOT NULL, flag_defends INTEGER NOT NULL, "
+           "gen_defends INTEGER NOT NULL, gen_repairs INTEGER NOT NULL, "
+           "gen_destroys INTEGER NOT NULL, PRIMARY KEY (match_id, position))"});
 }
 
 std::optional<StoreError> addNameKeys(Database& db) {

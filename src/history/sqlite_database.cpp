@@ -127,8 +127,8 @@ class SqliteDatabase final : public Database {
     const auto found = statements_.find(sql);
     if (found != statements_.end()) return found->second;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
       return nullptr;
     }
     statements_.emplace(std::string(sql), statement);
@@ -149,8 +149,7 @@ class SqliteDatabase final : public Database {
       case SQLITE_IOERR:
         // A write past a file size limit or the end of the disk; the system's errno is
         // not always kept by then.
-        if (code == SQLITE_IOERR_WRITE || system == ENOSPC || system == EFBIG ||
-            system == EDQUOT) {
+        if (code == SQLITE_IOERR_WRITE || system == ENOSPC || system == EFBIG || system == EDQUOT) {
           error = {StoreError::Kind::full, "the disk is full or cannot be written" + because};
         } else {
           error = {StoreError::Kind::failed, "cannot be read or written" + because};

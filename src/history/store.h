@@ -75,8 +75,7 @@ class Store {
   // The matches that ended at or after since, newest first, with their players.
   virtual Answer<std::vector<MatchRecord>> recentMatches(UnixTime since, int limit) = 0;
   // Names are compared without regard to the case of ASCII letters.
-  virtual Answer<PlayerHistory> playerMatches(std::string_view name, UnixTime since,
-                                              int limit) = 0;
+  virtual Answer<PlayerHistory> playerMatches(std::string_view name, UnixTime since, int limit) = 0;
   // The players with the highest sums since the time given, best first; ties by name.
   virtual Answer<std::vector<Leader>> leaders(Ranking ranking, UnixTime since, int limit) = 0;
 };

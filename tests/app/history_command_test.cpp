@@ -40,20 +40,27 @@ std::vector<MatchRecord> recordedMatches() {
   first.teamNames = {"Storm", "Inferno"};
   first.teamScores = {3, 1};
   first.players = {player("Razor", 1, 45, 12, 2), player("-=Ace=-, the \"best\"", 1, 20, 5, 1),
-                   player("Nova\x02\x03" "4", 2, 30, 9, 0), player("J\xe9r\xf4me", 0, 0, 0, 0)};
+                   player("Nova\x02\x03"
+                          "4",
+                          2, 30, 9, 0),
+                   player("J\xe9r\xf4me", 0, 0, 0, 0)};
   MatchRecord second = first;
   second.startedAt = 1714600800;  // 2024-05-01 22:00
   second.endedAt = 1714602000;
   second.missionName = "Minotaur";
   second.teamScores = {2, 2};
-  second.players = {player("razor", 2, 18, 4, 1), player("Nova\x02\x03" "4", 1, 25, 7, 1)};
+  second.players = {player("razor", 2, 18, 4, 1), player("Nova\x02\x03"
+                                                         "4",
+                                                         1, 25, 7, 1)};
   MatchRecord third = first;
   third.startedAt = 1714680000;  // 2024-05-02 20:00
   third.endedAt = 1714681800;
   third.missionName = "Sirocco";
   third.missionType = "Siege";
   third.teamScores = {0, 4};
-  third.players = {player("RAZOR", 1, 10, 3, 0), player("Nova\x02\x03" "4", 2, 50, 15, 3)};
+  third.players = {player("RAZOR", 1, 10, 3, 0), player("Nova\x02\x03"
+                                                        "4",
+                                                        2, 50, 15, 3)};
   return {first, second, third};
 }
 
@@ -126,15 +133,19 @@ TEST_P(HistoryReport, prints_the_recorded_output) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, HistoryReport,
-    testing::Values(ReportCase{"matches.txt", {}},
-                    ReportCase{"matches.csv", {"--format", "csv"}},
+    testing::Values(ReportCase{"matches.txt", {}}, ReportCase{"matches.csv", {"--format", "csv"}},
                     ReportCase{"matches.json", {"--format=json"}},
-                    ReportCase{"matches_last_one_since.txt", {"--last", "1", "--since", "2024-05-01"}},
+                    ReportCase{"matches_last_one_since.txt",
+                               {"--last", "1", "--since", "2024-05-01"}},
                     ReportCase{"matches_since_an_hour.txt", {"--since", "2024-05-01 20:00"}},
                     ReportCase{"player.txt", {"--player", "razor"}},
                     ReportCase{"player.csv", {"--player", "Razor", "--format", "csv"}},
                     ReportCase{"player.json", {"--player", "RAZOR", "--format", "json"}},
-                    ReportCase{"player_last_two.txt", {"--player", "nova\x02\x03" "4", "--last", "2"}},
+                    ReportCase{"player_last_two.txt",
+                               {"--player",
+                                "nova\x02\x03"
+                                "4",
+                                "--last", "2"}},
                     ReportCase{"player_unknown.txt", {"--player", "Nobody"}},
                     ReportCase{"player_unknown.json", {"--player", "Nobody", "--format", "json"}}),
     [](const testing::TestParamInfo<ReportCase>& info) {
@@ -164,21 +175,28 @@ TEST_P(HistoryArguments, are_refused_with_one_line) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, HistoryArguments,
     testing::Values(
-        RefusedCase{"last_zero", {"--last", "0"},
+        RefusedCase{"last_zero",
+                    {"--last", "0"},
                     "vexmoor: --last needs a whole number of 1 or more; see vexmoor --help\n"},
-        RefusedCase{"last_not_a_number", {"--last", "ten"},
+        RefusedCase{"last_not_a_number",
+                    {"--last", "ten"},
                     "vexmoor: --last needs a whole number of 1 or more; see vexmoor --help\n"},
-        RefusedCase{"format_unknown", {"--format", "xml"},
+        RefusedCase{"format_unknown",
+                    {"--format", "xml"},
                     "vexmoor: --format needs text, csv or json; see vexmoor --help\n"},
-        RefusedCase{"date_that_does_not_exist", {"--since", "2024-02-30"},
+        RefusedCase{"date_that_does_not_exist",
+                    {"--since", "2024-02-30"},
                     "vexmoor: --since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"; see "
                     "vexmoor --help\n"},
-        RefusedCase{"date_in_other_words", {"--since", "yesterday"},
+        RefusedCase{"date_in_other_words",
+                    {"--since", "yesterday"},
                     "vexmoor: --since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"; see "
                     "vexmoor --help\n"},
-        RefusedCase{"player_without_a_name", {"--player"},
+        RefusedCase{"player_without_a_name",
+                    {"--player"},
                     "vexmoor: --player needs a value; see vexmoor --help\n"},
-        RefusedCase{"an_unknown_argument", {"--grids"},
+        RefusedCase{"an_unknown_argument",
+                    {"--grids"},
                     "vexmoor: unknown argument '--grids' for --history; see vexmoor --help\n"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 

@@ -37,7 +37,8 @@ class FakeStore final : public Store {
   std::string name_ = "fake.sqlite";
 };
 
-const StoreError kLocked{StoreError::Kind::locked, "fake.sqlite: the file is locked by another program"};
+const StoreError kLocked{StoreError::Kind::locked,
+                         "fake.sqlite: the file is locked by another program"};
 const StoreError kFull{StoreError::Kind::full, "fake.sqlite: the disk is full"};
 
 struct HistoryKeeperTest : testing::Test {
@@ -109,12 +110,13 @@ TEST_F(HistoryKeeperTest, a_store_that_cannot_be_used_is_said_at_the_start) {
 
 TEST_F(HistoryKeeperTest, past_the_limit_the_oldest_waiting_matches_are_given_up) {
   store->failing = kLocked;
-  for (std::size_t i = 0; i <= HistoryKeeper::kMaxWaiting + 1; ++i) keeper->keep(match(UnixTime(i)));
+  for (std::size_t i = 0; i <= HistoryKeeper::kMaxWaiting + 1; ++i)
+    keeper->keep(match(UnixTime(i)));
   turn();
   EXPECT_EQ(keeper->waiting(), HistoryKeeper::kMaxWaiting);
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                       "match history: more than 1000 matches wait to be written; the oldest "
-                       "are given up"),
+                       "match history: more than 1000 matches or 64 MiB wait to be written; "
+                       "the oldest are given up"),
             1);
   store->failing.reset();
   retried();
@@ -123,14 +125,42 @@ TEST_F(HistoryKeeperTest, past_the_limit_the_oldest_waiting_matches_are_given_up
   EXPECT_EQ(store->written.back().endedAt, UnixTime(HistoryKeeper::kMaxWaiting + 1));
 }
 
+TEST_F(HistoryKeeperTest, matches_of_huge_names_wait_within_64_mib) {
+  store->failing = kLocked;
+  // 255 names of 64 KiB, as a hostile console could make them: nearly 16 MiB a match.
+  std::vector<PlayerResult> players;
+  for (int i = 0; i < 255; ++i) players.push_back(samplePlayer(std::string(65536, 'x'), 1, i));
+  for (int i = 0; i < 10; ++i) keeper->keep(sampleMatch(i, players));
+  turn();
+  EXPECT_EQ(keeper->waiting(), 4u);
+  store->failing.reset();
+  retried();
+  ASSERT_EQ(store->written.size(), 4u);
+  EXPECT_EQ(store->written.front().endedAt, 6);
+}
+
+TEST_F(HistoryKeeperTest, a_question_is_answered_on_the_loop_after_the_writes_before_it) {
+  keeper->keep(match(1));
+  std::optional<std::string> lastResult;
+  keeper->ask<Answer<std::vector<MatchRecord>>>(
+      [](Store& s) { return s.recentMatches(0, 1); },
+      [&](Answer<std::vector<MatchRecord>> answer) {
+        lastResult = resultLine(answer.value.at(0));
+      });
+  EXPECT_EQ(lastResult, std::nullopt);  // not within the call
+  turn();
+  EXPECT_EQ(lastResult, "Katabatic (CTF): Storm 3 - Inferno 1");
+}
+
 TEST_F(HistoryKeeperTest, the_end_of_the_run_says_what_could_not_be_written) {
   store->failing = kLocked;
   keeper->keep(match(1));
   keeper->keep(match(2));
   turn();
   keeper->finish(100);
-  EXPECT_EQ(lines.back(), "match history: 2 matches not written and lost: fake.sqlite: the file "
-                          "is locked by another program");
+  EXPECT_EQ(lines.back(),
+            "match history: 2 matches not written and lost: fake.sqlite: the file "
+            "is locked by another program");
 }
 
 TEST_F(HistoryKeeperTest, the_end_of_the_run_writes_what_waits) {
@@ -158,8 +188,8 @@ struct MatchEndTest : HistoryKeeperTest {
     turn();
   }
 
-  matchlog::ServerPicture server{"Vexmoor Test Server", "32", {"Observer", "Storm", "Inferno"},
-                                 "Katabatic", "CTF"};
+  matchlog::ServerPicture server{
+      "Vexmoor Test Server", "32", {"Observer", "Storm", "Inferno"}, "Katabatic", "CTF"};
   matchlog::PlayerTable players{server};
   matchlog::MatchState state;
 };
@@ -185,7 +215,8 @@ TEST_F(MatchEndTest, the_record_holds_the_players_in_the_order_of_the_final_scor
   for (const PlayerResult& player : record.players) {
     order.push_back(player.name + "/" + std::to_string(player.team));
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Ace/1", "Razor/1", "Nova/2", "Watcher/0", "Limbo/0"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Ace/1", "Razor/1", "Nova/2", "Watcher/0", "Limbo/0"}));
   const PlayerResult& ace = record.players[0];
   EXPECT_EQ(ace.clientId, "3004");
   EXPECT_EQ(ace.statistic("kills"), 5);

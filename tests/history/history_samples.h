@@ -47,7 +47,9 @@ inline std::vector<PlayerResult> awkwardPlayers() {
       samplePlayer("O'Neil \"Ace\"", 1, 1),
       samplePlayer("Robert'); DROP TABLE matches;--", 1, 2),
       samplePlayer(std::string("nul\0inside", 10), 2, 3),
-      samplePlayer("\x02\x03" "4,1red\x0f\r\n\x1b[31m", 2, 4),
+      samplePlayer("\x02\x03"
+                   "4,1red\x0f\r\n\x1b[31m",
+                   2, 4),
       samplePlayer("J\xe9r\xf4me", 0, 5),
       samplePlayer("Zo\xc3\xab", 0, 6),
       samplePlayer("", 2, 7),

@@ -71,7 +71,10 @@ class StoreTest : public testing::TestWithParam<Backend> {
 TEST_P(StoreTest, a_match_reads_back_field_for_field) {
   const std::unique_ptr<Store> history = store();
   MatchRecord match = sampleMatch(1714594500, awkwardPlayers(), "Robert's \"Map\"\x02");
-  match.serverName = std::string("Server\0With\x01" "Bytes'", 18);
+  match.serverName = std::string(
+      "Server\0With\x01"
+      "Bytes'",
+      18);
   match.teamNames = {"Storm's", "\"Inferno\""};
   match.teamScores = {INT32_MAX, INT32_MIN};
   match.players[0].statistics = {INT32_MIN, INT32_MAX, -1, 0, 1};
@@ -98,8 +101,8 @@ TEST_P(StoreTest, a_match_of_255_players_is_written_whole) {
 TEST_P(StoreTest, recent_matches_come_newest_first_within_the_limit_and_the_date) {
   const std::unique_ptr<Store> history = store();
   for (UnixTime ended : {1000, 3000, 2000, 4000}) {
-    ASSERT_EQ(history->write(sampleMatch(ended, {samplePlayer("Razor", 1, 1)},
-                                         "M" + std::to_string(ended))),
+    ASSERT_EQ(history->write(
+                  sampleMatch(ended, {samplePlayer("Razor", 1, 1)}, "M" + std::to_string(ended))),
               std::nullopt);
   }
   const auto ends = [](const Answer<std::vector<MatchRecord>>& answer) {
@@ -114,15 +117,16 @@ TEST_P(StoreTest, recent_matches_come_newest_first_within_the_limit_and_the_date
 
 TEST_P(StoreTest, a_players_matches_ignore_letter_case_and_totals_count_every_match) {
   const std::unique_ptr<Store> history = store();
-  ASSERT_EQ(history->write(sampleMatch(1000, {samplePlayer("razor", 2, 1), samplePlayer("Nova", 1, 2)})),
-            std::nullopt);
+  ASSERT_EQ(
+      history->write(sampleMatch(1000, {samplePlayer("razor", 2, 1), samplePlayer("Nova", 1, 2)})),
+      std::nullopt);
   ASSERT_EQ(history->write(sampleMatch(2000, {samplePlayer("Nova", 1, 2)})), std::nullopt);
   ASSERT_EQ(history->write(sampleMatch(3000, {samplePlayer("RAZOR", 1, 10)})), std::nullopt);
 
   const Answer<PlayerHistory> answer = history->playerMatches("Razor", 0, 1);
   ASSERT_EQ(answer.error, std::nullopt);
   const PlayerHistory& razor = answer.value;
-  EXPECT_EQ(razor.name, "RAZOR");  // as the newest match spells it
+  EXPECT_EQ(razor.name, "RAZOR");       // as the newest match spells it
   ASSERT_EQ(razor.matches.size(), 1u);  // the limit lists one
   EXPECT_EQ(razor.matches[0].match.endedAt, 3000);
   EXPECT_EQ(razor.matches[0].player, samplePlayer("RAZOR", 1, 10));
@@ -205,7 +209,8 @@ TEST_P(StoreTest, a_newer_layout_is_left_as_it_is) {
     ASSERT_EQ(db->run("UPDATE history_schema SET version = 9", {}), std::nullopt);
   }
   const std::unique_ptr<Store> history = store();
-  const std::optional<StoreError> error = history->write(sampleMatch(200, {samplePlayer("Nova", 1, 2)}));
+  const std::optional<StoreError> error =
+      history->write(sampleMatch(200, {samplePlayer("Nova", 1, 2)}));
   ASSERT_NE(error, std::nullopt);
   EXPECT_EQ(error->kind, StoreError::Kind::newer);
   EXPECT_EQ(error->text, history->name() +
@@ -278,7 +283,8 @@ TEST(SqliteStore, a_new_file_is_private_and_its_folders_are_made) {
 
 TEST(SqliteStore, a_damaged_file_is_left_as_it_is) {
   platform::ScratchDirectory scratch{testing::TempDir()};
-  const std::string garbage = "this is no database, but somebody's notes\n" + std::string(4096, 'x');
+  const std::string garbage =
+      "this is no database, but somebody's notes\n" + std::string(4096, 'x');
   scratch.writeFile("h.sqlite", garbage);
   const std::unique_ptr<Store> history = sqliteStore(scratch.path("h.sqlite"), OpenFor::writing);
   const std::optional<StoreError> error = history->write(sampleMatch(1, {samplePlayer("A", 1, 1)}));
@@ -308,7 +314,8 @@ TEST(SqliteStore, a_full_disk_fails_the_write_and_loses_nothing_written_before) 
     const rlimit limit{rlim_t(status.st_size + 4096), rlim_t(status.st_size + 4096)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::optional<StoreError> error = sqliteStore(path, OpenFor::writing)->write(big);
-    if (error && error->kind != StoreError::Kind::full) std::fprintf(stderr, "%s\n", error->text.c_str());
+    if (error && error->kind != StoreError::Kind::full)
+      std::fprintf(stderr, "%s\n", error->text.c_str());
     ::_exit(error && error->kind == StoreError::Kind::full ? 0 : 1);
   }
   int status = 0;

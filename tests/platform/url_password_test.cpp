@@ -30,8 +30,8 @@ TEST_P(UrlPassword, is_found_and_left_out_of_what_is_shown) {
 INSTANTIATE_TEST_SUITE_P(
     Urls, UrlPassword,
     testing::Values(
-        UrlCase{"user_and_password", "postgresql://league:s3cret@db.example:5432/history",
-                "s3cret", "postgresql://league@db.example:5432/history"},
+        UrlCase{"user_and_password", "postgresql://league:s3cret@db.example:5432/history", "s3cret",
+                "postgresql://league@db.example:5432/history"},
         UrlCase{"no_password", "postgresql://league@db.example/history", nullptr,
                 "postgresql://league@db.example/history"},
         UrlCase{"no_user_at_all", "postgresql://db.example:5432/history?sslmode=require", nullptr,

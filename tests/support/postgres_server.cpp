@@ -107,8 +107,7 @@ std::string readAll(const std::string& path) {
 
 }  // namespace
 
-PostgresServer::PostgresServer()
-    : scratch_(testing::TempDir()), dataDir_(scratch_.path("data")) {}
+PostgresServer::PostgresServer() : scratch_(testing::TempDir()), dataDir_(scratch_.path("data")) {}
 
 PostgresServer::~PostgresServer() {
   stop();
@@ -133,9 +132,9 @@ bool PostgresServer::makeCluster(std::string& whyNot) {
     whyNot = initdb + " is missing: PostgreSQL 15 is not installed (scripts/deps installs it)";
     return false;
   }
-  std::vector<std::string> argv = {initdb,   "-D",          dataDir_,      "-U", "vexmoor",
-                                   "-A",     "trust",       "-E",          "UTF8",
-                                   "--locale=C", "--no-sync", "--no-instructions"};
+  std::vector<std::string> argv = {initdb,    "-D",         dataDir_,    "-U",
+                                   "vexmoor", "-A",         "trust",     "-E",
+                                   "UTF8",    "--locale=C", "--no-sync", "--no-instructions"};
   // Under a file size limit the log's files must stay below it: 1 MiB each.
   if (fileSizeLimit_) argv.push_back("--wal-segsize=1");
   const pid_t pid = spawn(argv, *account, scratch_.path("server.log"), std::nullopt);
