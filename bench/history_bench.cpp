@@ -1,8 +1,8 @@
 // The match history's figures:   history_bench DIR
 // 1. A match of 64 players written to an SQLite file, 100 times: the median and the longest.
-// 2. The same 100 match ends through the history keeper with its store on a thread: the
-//    longest the event loop's side spends in any one call (the record, the hand-over, the
-//    collection of answers).
+// 2. 100 match ends of a 64-player final table through the history keeper with its store on
+//    a thread: the event loop's share of a match end (the record made from the table and
+//    handed over), and the longest it spends in any one call (collections included).
 // 3. A history of 100,000 matches (made in DIR/history-100k.sqlite on the first run, one match
 //    every 20 minutes up to now, 16 to 32 players each from 3,000 names): the question of
 //    --history --last 10 and the three !top questions over the last 30 days, median of 20.
@@ -83,6 +83,28 @@ void writeFigures(const std::string& dir) {
       median(times), *std::max_element(times.begin(), times.end()));
 }
 
+// A final score table of 64 players with counters, as the match log holds it at a match end.
+struct FinalTable {
+  matchlog::ServerPicture server{"Vexmoor Bench Server", "64", {"Observer", "Storm", "Inferno"},
+                                 "Katabatic", "CTF"};
+  matchlog::PlayerTable players{server};
+  matchlog::MatchState match;
+
+  explicit FinalTable(std::mt19937& random) {
+    for (int i = 1; i <= 64; ++i) {
+      players.AddDaddler({"Player" + std::to_string(i), std::to_string(2000 + i), "", "", ""});
+      matchlog::DaddlerType& e = players.entry(i);
+      e.Team = i % 2 ? "1" : "2";
+      e.Kills = std::int32_t(random() % 30);
+      e.Deaths = std::int32_t(random() % 30);
+      e.Captures = std::int32_t(random() % 3);
+      players.UpdateScore(i);
+    }
+    players.SortDaddlers();
+    match.TeamCapturePoints = {0, 300, 100};
+  }
+};
+
 void loopFigures(const std::string& dir) {
   std::mt19937 random(8);
   const std::string path = dir + "/keeper-64.sqlite";
@@ -90,6 +112,7 @@ void loopFigures(const std::string& dir) {
   platform::ManualClock clock;
   history::HistoryKeeper keeper(
       clock, history::threadRunner(history::sqliteStore(path, history::OpenFor::writing)));
+  const FinalTable table(random);
   double longest = 0;
   std::vector<double> ends;
   const auto timed = [&](auto step) {
@@ -101,8 +124,8 @@ void loopFigures(const std::string& dir) {
   };
   timed([&] { keeper.start(); });
   for (int i = 0; i < 100; ++i) {
-    MatchRecord record = match(1700000000 + i * 1200, 64, random, 3000);
-    ends.push_back(timed([&] { keeper.keep(std::move(record)); }));
+    ends.push_back(
+        timed([&] { keeper.finalScoreBuilt(table.players, table.server, table.match); }));
     // The loop turns while the thread writes: each turn collects what has finished.
     for (int turn = 0; turn < 5; ++turn) {
       timed([&] { clock.advance(history::HistoryKeeper::kCollectMs); });
@@ -111,8 +134,9 @@ void loopFigures(const std::string& dir) {
   }
   timed([&] { keeper.finish(10000); });
   std::printf(
-      "match end on the event loop (record handed to the store's thread): median %.3f ms; "
-      "longest loop-side call %.3f ms (target: never over 20 ms); %zu left waiting\n",
+      "a match end of 64 players on the event loop (the record made and handed to the "
+      "store's thread): median %.3f ms; longest loop-side call %.3f ms (target: never over "
+      "20 ms); %zu left waiting\n",
       median(ends), longest, keeper.waiting());
 }
 

@@ -28,8 +28,10 @@ std::optional<history::UnixTime> parseDate(const std::string& text) {
   char rest = 0;
   const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour,
                                &minute, &rest);
-  if (read != 3 && read != 5) return std::nullopt;
-  if (read == 3 && text.size() != 10) return std::nullopt;
+  // Exactly "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", one blank between.
+  if (!(read == 3 && text.size() == 10) && !(read == 5 && text.size() == 16 && text[10] == ' ')) {
+    return std::nullopt;
+  }
   std::tm parts{};
   parts.tm_year = year - 1900;
   parts.tm_mon = month - 1;

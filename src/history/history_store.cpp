@@ -331,6 +331,13 @@ class DatabaseStore final : public Store {
 
 }  // namespace
 
+std::optional<Ranking> rankingNamed(std::string_view name) {
+  if (name == "kills") return Ranking::kills;
+  if (name == "caps") return Ranking::captures;
+  if (name == "score") return Ranking::score;
+  return std::nullopt;
+}
+
 std::string nameKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) {

@@ -54,6 +54,11 @@ struct PlayerHistory {
 };
 
 enum class Ranking { kills, captures, score };
+// "kills", "caps" or "score", as a chat command names them.
+std::optional<Ranking> rankingNamed(std::string_view name);
+// The best players are those of this many days, this many of them.
+inline constexpr int kLeaderDays = 30;
+inline constexpr int kLeaderCount = 5;
 struct Leader {
   std::string name;  // as the player's newest match spells it
   std::int64_t value = 0;
@@ -72,7 +77,8 @@ class Store {
   virtual std::optional<StoreError> prepare() = 0;
   // One transaction: the match and all of its players, or nothing.
   virtual std::optional<StoreError> write(const MatchRecord& match) = 0;
-  // The matches that ended at or after since, newest first, with their players.
+  // The matches that ended at or after since, newest first, with their players. The last
+  // match's result line is resultLine() of recentMatches(0, 1).
   virtual Answer<std::vector<MatchRecord>> recentMatches(UnixTime since, int limit) = 0;
   // Names are compared without regard to the case of ASCII letters.
   virtual Answer<PlayerHistory> playerMatches(std::string_view name, UnixTime since, int limit) = 0;

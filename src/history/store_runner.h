@@ -27,7 +27,8 @@ class StoreRunner {
 
 // The store on a thread of its own, which ends with the runner (after the job it is in).
 std::unique_ptr<StoreRunner> threadRunner(std::unique_ptr<Store> store);
-// Each job runs within post(); its answer waits for collect(). For the tests.
+// Each job runs within post(); its answer waits for collect(). For the tests, and for a
+// front end that has no event loop to keep free.
 std::unique_ptr<StoreRunner> inlineRunner(std::unique_ptr<Store> store);
 
 }  // namespace history

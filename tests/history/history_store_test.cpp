@@ -11,10 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include "history/database.h"
+#include "history/history_keeper.h"
 #include "history/schema.h"
 #include "history_samples.h"
+#include "platform/manual_clock.h"
 #include "platform/testing/scratch_directory.h"
 #include "postgres_server.h"
 
@@ -268,6 +271,14 @@ TEST_P(StoreTest, reading_where_nothing_was_written_finds_no_history_and_makes_n
   }
 }
 
+TEST(Ranking, is_named_as_the_chat_command_names_it) {
+  EXPECT_EQ(rankingNamed("kills"), Ranking::kills);
+  EXPECT_EQ(rankingNamed("caps"), Ranking::captures);
+  EXPECT_EQ(rankingNamed("score"), Ranking::score);
+  EXPECT_EQ(rankingNamed("Kills"), std::nullopt);
+  EXPECT_EQ(rankingNamed(""), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::sqlite, Backend::postgres),
                          [](const testing::TestParamInfo<Backend>& info) {
                            return info.param == Backend::sqlite ? "sqlite" : "postgres";
@@ -348,6 +359,38 @@ TEST(PostgresStore, a_server_that_goes_away_and_comes_back_takes_the_match_again
   ASSERT_TRUE(server.start());
   ASSERT_EQ(history->write(second), std::nullopt);
   EXPECT_EQ(history->recentMatches(0, 10).value, (std::vector<MatchRecord>{second, first}));
+}
+
+// The program's way: the keeper on its thread keeps the match while the server is away, says
+// so once, and writes it with the next match once the server is back.
+TEST(PostgresStore, the_keeper_holds_the_matches_until_the_server_is_back) {
+  PostgresServer& server = sharedServer();
+  const std::string url = server.url(server.newDatabase());
+  platform::ManualClock clock;
+  HistoryKeeper keeper(clock, threadRunner(postgresStore(url, OpenFor::writing)));
+  std::vector<std::string> lines;
+  keeper.troubleShown = [&](const std::string& line) { lines.push_back(line); };
+  // The loop turns until the condition holds, for 10 s at most.
+  const auto turnUntil = [&](const auto& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      clock.advance(HistoryKeeper::kCollectMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  server.stop();
+  keeper.keep(sampleMatch(100, {samplePlayer("Razor", 1, 1)}));
+  ASSERT_TRUE(turnUntil([&] { return !lines.empty(); }));
+  EXPECT_TRUE(lines[0].starts_with("match history not written: " + url + ": ")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" (1 match kept in memory; tried again every 30 s)")) << lines[0];
+  EXPECT_EQ(keeper.waiting(), 1u);
+
+  ASSERT_TRUE(server.start());
+  keeper.keep(sampleMatch(200, {samplePlayer("Nova", 2, 2)}));
+  ASSERT_TRUE(turnUntil([&] { return keeper.waiting() == 0; }));
+  EXPECT_EQ(lines.back(), "match history written again: " + url);
+  EXPECT_EQ(postgresStore(url, OpenFor::reading)->recentMatches(0, 10).value.size(), 2u);
 }
 
 // A server of its own whose files may not grow past 1.5 MiB, as on a full disk.
