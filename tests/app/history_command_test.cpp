@@ -188,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--since", "2024-02-30"},
                     "vexmoor: --since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"; see "
                     "vexmoor --help\n"},
+        RefusedCase{"date_and_time_without_a_blank",
+                    {"--since", "2024-05-0112:30"},
+                    "vexmoor: --since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"; see "
+                    "vexmoor --help\n"},
         RefusedCase{"date_in_other_words",
                     {"--since", "yesterday"},
                     "vexmoor: --since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"; see "
