@@ -164,9 +164,10 @@ class DatabaseStore final : public Store {
       ids.push_back(row.integer(0));
       answer.value.push_back(matchOf(row));
     });
+    // No match holds more players than the player table: a database that sends more is cut.
     static const std::string players = "SELECT " + playerColumns() +
                                        " FROM match_players p WHERE p.match_id = $1 "
-                                       "ORDER BY p.position";
+                                       "ORDER BY p.position LIMIT 256";
     for (std::size_t i = 0; i < ids.size() && !answer.error; ++i) {
       answer.error = db_->run(players, {Param::of(ids[i])}, [&](const Row& row) {
         answer.value[i].players.push_back(playerOf(row, 0));
@@ -200,12 +201,7 @@ class DatabaseStore final : public Store {
         }
       });
     }
-    if (!answer.error && history.matchCount > 0) {
-      if (auto spelling = newestSpelling(key))
-        history.name = *spelling;
-      else
-        answer.error = lastError_;
-    }
+    if (!answer.error && history.matchCount > 0) answer.error = newestSpelling(key, history.name);
     if (answer.error) answer.value = {};
     return answer;
   }
@@ -228,10 +224,7 @@ class DatabaseStore final : public Store {
       answer.value.push_back({{}, row.integer(1), int(row.integer(2))});
     });
     for (std::size_t i = 0; i < keys.size() && !answer.error; ++i) {
-      if (auto spelling = newestSpelling(keys[i]))
-        answer.value[i].name = *spelling;
-      else
-        answer.error = lastError_;
+      answer.error = newestSpelling(keys[i], answer.value[i].name);
     }
     if (answer.error) answer.value.clear();
     return answer;
@@ -247,14 +240,11 @@ class DatabaseStore final : public Store {
   }
 
   // The name as the newest match of the player with this key spells it.
-  std::optional<std::string> newestSpelling(const std::string& key) {
-    std::string name;
-    lastError_ = db_->run(
+  std::optional<StoreError> newestSpelling(const std::string& key, std::string& name) {
+    return db_->run(
         "SELECT p.name FROM match_players p JOIN matches m ON m.id = p.match_id "
         "WHERE p.name_key = $1 ORDER BY m.ended_at DESC, m.id DESC, p.position LIMIT 1",
         {Param::ofBytes(key)}, [&](const Row& row) { name = row.bytes(0); });
-    if (lastError_) return std::nullopt;
-    return name;
   }
 
   std::optional<StoreError> transaction(bool exclusive,
@@ -326,7 +316,6 @@ class DatabaseStore final : public Store {
   OpenFor purpose_;
   bool ready_ = false;
   bool beginLost_ = false;  // the last transaction found its connection gone
-  std::optional<StoreError> lastError_;
 };
 
 }  // namespace
