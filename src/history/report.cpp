@@ -5,60 +5,20 @@
 #include <ctime>
 
 #include "platform/escaped_text.h"
+#include "platform/utf8_text.h"
 
 namespace history {
 namespace {
 
-// The length of the UTF-8 sequence that starts at text[i] when it is valid, else 0.
-std::size_t utf8Sequence(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
-                     : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                    : 0;
-  if (size == 0 || i + size > text.size()) return 0;
-  for (std::size_t k = 1; k < size; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  const unsigned char second = byte(i + 1);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-    return 0;
-  }
-  return size;
-}
-
-std::string asUtf8(std::string_view bytes) {
-  bool valid = true;
-  for (std::size_t i = 0; i < bytes.size() && valid;) {
-    const std::size_t size = utf8Sequence(bytes, i);
-    valid = size > 0;
-    i += size;
-  }
-  if (valid) return std::string(bytes);
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | byte >> 6);
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
-
 // How many columns a UTF-8 text takes on a terminal, counting each character as one.
 std::size_t width(std::string_view text) {
-  return std::count_if(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return std::count_if(text.begin(), text.end(), [](char c) {
+    return !platform::isUtf8Continuation(static_cast<unsigned char>(c));
+  });
 }
 
 std::string shown(std::string_view bytes) {
-  return platform::escapeControlBytes(asUtf8(bytes));
+  return platform::escapeControlBytes(platform::utf8OrLatin1(bytes));
 }
 
 std::string timeText(UnixTime time, bool local) {
@@ -137,7 +97,7 @@ class TextTable {
 // ---- CSV: every field that needs it quoted, quotes doubled (RFC 4180).
 
 std::string csvField(std::string_view text) {
-  const std::string utf8 = asUtf8(text);
+  const std::string utf8 = platform::utf8OrLatin1(text);
   if (utf8.find_first_of(",\"\r\n") == std::string::npos && !utf8.starts_with(' ') &&
       !utf8.ends_with(' ')) {
     return utf8;
@@ -163,7 +123,7 @@ std::string csvLine(const std::vector<std::string>& fields) {
 
 std::string jsonText(std::string_view bytes) {
   std::string text = "\"";
-  for (const char c : asUtf8(bytes)) {
+  for (const char c : platform::utf8OrLatin1(bytes)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       text += '\\';

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "irc/ctcp.h"
+#include "platform/utf8_text.h"
 
 namespace irc {
+
+using platform::isValidUtf8;
+using platform::utf8SequenceLength;
 
 namespace {
 
@@ -13,49 +17,6 @@ constexpr char kColour = '\x03';
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence at i, or 0: no overlong forms, surrogates or code
-// points past U+10FFFF, so only text a decoder accepts counts as UTF-8.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;  // allowed range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  if (at(1) < low || at(1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!isContinuation(at(k))) return 0;
-  }
-  return length;
-}
-
-bool isValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8SequenceLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 // The colour code at i: byte 3, up to two digits, and a comma with up to two digits after a
 // first number only. A comma with no digit after it is text.
 std::size_t colourCodeLength(std::string_view text, std::size_t i) {
@@ -156,7 +117,7 @@ std::string cutToFit(std::string_view text, std::size_t room) {
   if (text.size() <= room) return std::string(text);
   std::size_t end = room;
   if (isValidUtf8(text)) {
-    while (end > 0 && isContinuation(static_cast<unsigned char>(text[end]))) --end;
+    while (end > 0 && platform::isUtf8Continuation(static_cast<unsigned char>(text[end]))) --end;
   }
   return std::string(text.substr(0, end));
 }
