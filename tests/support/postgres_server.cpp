@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +48,7 @@ std::optional<Account> serverAccount(std::string& whyNot) {
 // Runs argv as the account, with output to logPath; returns the child's process id.
 pid_t spawn(const std::vector<std::string>& argv, const Account& account,
             const std::string& logPath, std::optional<std::uint64_t> fileSizeLimit) {
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -62,6 +64,10 @@ pid_t spawn(const std::vector<std::string>& argv, const Account& account,
       (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0)) {
     ::_exit(126);
   }
+  // A test that crashes leaves no server behind: it gets the fast shut-down when the test's
+  // process ends (set after the change of account, which would clear it).
+  ::prctl(PR_SET_PDEATHSIG, SIGINT);
+  if (::getppid() != parent) ::_exit(125);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
