@@ -1,13 +1,30 @@
 #include "app/arguments.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/whole_number.h"
 
 namespace app {
 namespace {
 
-enum class Option { help, version, headless, replay, config, stepMs, grids, record, noTimestamps };
+enum class Option {
+  help,
+  version,
+  headless,
+  replay,
+  config,
+  stepMs,
+  grids,
+  record,
+  noTimestamps,
+  history,
+  last,
+  player,
+  since,
+  format,
+};
 
 struct OptionName {
   std::string_view name;
@@ -27,6 +44,11 @@ constexpr OptionName kOptions[] = {
     {"--grids", Option::grids, false},
     {"--record", Option::record, true},
     {"--no-timestamps", Option::noTimestamps, false},
+    {"--history", Option::history, false},
+    {"--last", Option::last, true},
+    {"--player", Option::player, true},
+    {"--since", Option::since, true},
+    {"--format", Option::format, true},
 };
 // clang-format on
 
@@ -37,13 +59,49 @@ const OptionName* find(std::string_view name) {
   return nullptr;
 }
 
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", one blank between, in the local time zone.
+std::optional<std::int64_t> parseLocalTime(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  char rest = 0;
+  const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour,
+                               &minute, &rest);
+  if (!(read == 3 && text.size() == 10) && !(read == 5 && text.size() == 16 && text[10] == ' ')) {
+    return std::nullopt;
+  }
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_isdst = -1;
+  const std::tm asked = parts;
+  const std::time_t time = std::mktime(&parts);
+  // mktime moves a day that does not exist (02-30) into the next month: refused.
+  if (time == -1 || parts.tm_mday != asked.tm_mday || parts.tm_mon != asked.tm_mon ||
+      parts.tm_hour != asked.tm_hour || hour > 23 || minute > 59) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(time);
+}
+
+// Which of the options that go with one front end only were given.
+struct Given {
+  bool stepMs = false;
+  bool historyOption = false;  // --last, --player, --since or --format
+};
+
 // The checks that need every argument read.
-std::optional<std::string> combinationError(const Arguments& arguments, bool stepMsGiven) {
+std::optional<std::string> combinationError(const Arguments& arguments, const Given& given) {
   const bool headless = arguments.frontEnd == FrontEnd::headless;
   const bool replay = arguments.frontEnd == FrontEnd::replay;
-  if ((stepMsGiven || arguments.grids) && !replay) return "--step-ms and --grids go with --replay";
+  const bool history = arguments.frontEnd == FrontEnd::history;
+  if ((given.stepMs || arguments.grids) && !replay) return "--step-ms and --grids go with --replay";
   if ((arguments.recordFile || !arguments.timestamps) && !headless) {
     return "--record and --no-timestamps go with --headless";
+  }
+  if (given.historyOption && !history) {
+    return "--last, --player, --since and --format go with --history";
   }
   return std::nullopt;
 }
@@ -59,7 +117,11 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
   };
   bool headless = false;
   bool replay = false;
-  bool stepMsGiven = false;
+  bool history = false;
+  Given optionsGiven;
+  bool lastGiven = false;
+  bool sinceGiven = false;
+  bool formatGiven = false;
   for (std::size_t i = 0; i < given.size(); ++i) {
     std::string_view word = given[i];
     std::optional<std::string_view> joined;  // the value after "=", for the long options
@@ -98,8 +160,8 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
         arguments.configPath = value;
         break;
       case Option::stepMs: {
-        twice = once(stepMsGiven);
-        stepMsGiven = true;
+        twice = once(optionsGiven.stepMs);
+        optionsGiven.stepMs = true;
         const std::optional<std::int32_t> ms = platform::parseWholeNumber(value);
         if (!ms || *ms < 0) return fail("--step-ms needs a whole number of 0 or more");
         arguments.stepMs = *ms;
@@ -111,13 +173,54 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
         arguments.recordFile = value;
         break;
       case Option::noTimestamps: arguments.timestamps = false; break;
+      case Option::history: history = true; break;
+      case Option::last: {
+        twice = once(lastGiven);
+        lastGiven = true;
+        const std::optional<std::int32_t> last = platform::parseWholeNumber(value);
+        if (!last || *last < 1) return fail("--last needs a whole number of 1 or more");
+        arguments.last = *last;
+        break;
+      }
+      case Option::player:
+        twice = once(arguments.player.has_value());
+        arguments.player = value;
+        break;
+      case Option::since: {
+        twice = once(sinceGiven);
+        sinceGiven = true;
+        const std::optional<std::int64_t> since = parseLocalTime(value);
+        if (!since) return fail("--since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"");
+        arguments.since = *since;
+        break;
+      }
+      case Option::format: {
+        twice = once(formatGiven);
+        formatGiven = true;
+        const std::optional<history::Format> format = history::formatNamed(value);
+        if (!format) return fail("--format needs text, csv or json");
+        arguments.format = *format;
+        break;
+      }
     }
+    optionsGiven.historyOption = optionsGiven.historyOption || option->option == Option::last ||
+                                 option->option == Option::player ||
+                                 option->option == Option::since ||
+                                 option->option == Option::format;
     if (twice) return fail(*twice);
   }
-  if (headless && replay) return fail("--headless and --replay do not go together");
+  std::vector<std::string_view> frontEnds;
+  if (headless) frontEnds.push_back("--headless");
+  if (replay) frontEnds.push_back("--replay");
+  if (history) frontEnds.push_back("--history");
+  if (frontEnds.size() > 1) {
+    return fail(std::string(frontEnds[0]) + " and " + std::string(frontEnds[1]) +
+                " do not go together");
+  }
   if (headless) arguments.frontEnd = FrontEnd::headless;
   if (replay) arguments.frontEnd = FrontEnd::replay;
-  if (auto error = combinationError(arguments, stepMsGiven)) return fail(*error);
+  if (history) arguments.frontEnd = FrontEnd::history;
+  if (auto error = combinationError(arguments, optionsGiven)) return fail(*error);
   return parsed;
 }
 

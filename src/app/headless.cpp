@@ -93,6 +93,8 @@ int runHeadless(const HeadlessOptions& options) {
       }
     };
   }
+  // A line about the match history, which would otherwise be seen in no window.
+  program.historyLineShown = [&err](const std::string& line) { err.print("vexmoor: ", line); };
 
   QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
   QObject::connect(&stopNotifier, &QSocketNotifier::activated, &application,

@@ -5,6 +5,7 @@
 
 #include "app/arguments.h"
 #include "app/headless.h"
+#include "app/history_command.h"
 #include "app/replay.h"
 #include "app/version.h"
 #include "ui/window_program.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
       return app::runReplay(
           {arguments.replayFile, arguments.configPath, arguments.stepMs, arguments.grids}, stdout,
           stderr);
+    case app::FrontEnd::history:
+      return app::runHistoryCommand({arguments.configPath, arguments.last, arguments.player,
+                                     arguments.since, arguments.format},
+                                    stdout, stderr);
     case app::FrontEnd::window: break;
   }
   return ui::runWindowProgram(argc, argv, arguments.configPath);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/history_command.h"
 #include "matchlog/dump_files.h"
 #include "reporting/program_texts.h"
 
@@ -50,6 +51,15 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
   commandBox.text = stored_.data.rconcmd;
   if (settings.editedIn == config::EditedIn::file) {
     pipeline.dispatcher.setPasswordRefusedText(console::passwordRefusedInFile(settingsPath_));
+  }
+  if (stored_.data.history) {
+    HistoryChoice choice = chooseHistory(settingsPath_, stored_.data, history::OpenFor::writing);
+    if (choice.store) {
+      history = std::make_unique<history::HistoryKeeper>(
+          clock_, history::threadRunner(std::move(choice.store)));
+    } else {
+      historyChoiceError_ = "match history not kept: " + choice.error;
+    }
   }
   wire(consoleLink);
 }
@@ -104,7 +114,22 @@ void Program::wire(platform::Link& consoleLink) {
   session.sessionReset = [this] {
     pipeline.tail.flushPending();
     pipeline.announcer.LastTopic = "---";
+    if (history) history->sessionReset();
   };
+
+  // The match history: the record is made as the final score table is built, before the
+  // match's counters are reset.
+  if (history) {
+    history->troubleShown = [this](const std::string& line) {
+      pipeline.display.addLine(line);
+      if (historyLineShown) historyLineShown(line);
+    };
+    log.events.matchStarted = [this] { history->matchStarted(); };
+    log.events.finalScoreBuilt = [this] {
+      const matchlog::MatchLog& log = pipeline.log;
+      history->finalScoreBuilt(log.players, log.server, log.match);
+    };
+  }
 
   // The status bar.
   const auto updateStatusBar = [this] { mainWindow.UpdateStatusBar(); };
@@ -177,6 +202,11 @@ void Program::start(bool connectBoth) {
   if (const std::optional<std::string> error = setup.loadLocalAddresses()) {
     pipeline.display.addLine(*error);
   }
+  if (history) history->start();
+  if (!historyChoiceError_.empty()) {
+    pipeline.display.addLine(historyChoiceError_);
+    if (historyLineShown) historyLineShown(historyChoiceError_);
+  }
 
   const bool irc = connectBoth || stored_.data.ircautoconnect;
   const bool console = connectBoth || stored_.data.t2autoconnect;
@@ -231,6 +261,7 @@ config::SaveReport Program::shutDown() {
   config::SaveReport report =
       config::SaveSettings(settingsPath_, stored_, favorites.listState(), &atLoad_);
   if (ircSession.controls().btnQuit) ircSession.btnQuitClick();
+  if (history) history->finish(kHistoryFinishMs);
   return report;
 }
 

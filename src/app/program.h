@@ -20,6 +20,7 @@
 #include "console/command_box.h"
 #include "console/console_session.h"
 #include "console/favorites_session.h"
+#include "history/history_keeper.h"
 #include "irc/irc_client.h"
 #include "platform/audit_log.h"
 #include "platform/clock.h"
@@ -88,6 +89,11 @@ class Program {
   admin::MessageDialog messageDialog;
   // The console window's server settings menu and its value dialog.
   admin::ServerSettings serverSettings;
+  // The match history, unless the settings turn it off or name no usable one: every final
+  // score table is recorded there.
+  std::unique_ptr<history::HistoryKeeper> history;
+  // The waiting matches get this long to be written at the shut-down.
+  static constexpr int kHistoryFinishMs = 3000;
 
   // The hidden diagnostics of the main window: the reset of the match and every player, the
   // dump of the player table into the working directory (an error goes to the console
@@ -107,6 +113,8 @@ class Program {
   std::function<void()> consoleFirstLineDeleted;
   // Every line the IRC window shows, as shown.
   std::function<void(const std::string& line)> ircLineAdded;
+  // A line about the match history, shown on the console display too.
+  std::function<void(const std::string& line)> historyLineShown;
 
  private:
   void wire(platform::Link& consoleLink);
@@ -116,6 +124,7 @@ class Program {
 
   std::unique_ptr<platform::Timer> consoleWait_;
   bool consolePending_ = false;
+  std::string historyChoiceError_;  // why there is no history although it is on
 };
 
 }  // namespace app

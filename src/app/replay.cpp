@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/settings_start.h"
 #include "config/settings_file.h"
-#include "config/settings_path.h"
 #include "console/line_handler.h"
 #include "matchlog/match_log.h"
 #include "platform/manual_clock.h"
@@ -103,12 +103,10 @@ void printGrid(LineWriter& out, std::string_view name, const matchlog::PlayerGri
 }  // namespace
 
 int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
-  const std::string settingsPath = options.configPath.value_or(config::defaultSettingsPath());
-  const config::LoadedSettings loaded = config::LoadSettings(settingsPath);
-  if (loaded.error) {
-    std::fprintf(err, "vexmoor: %s\n", loaded.error->c_str());
-    return 2;
-  }
+  const StartSettings start = readSettings(options.configPath);
+  for (const std::string& error : start.errors) std::fprintf(err, "vexmoor: %s\n", error.c_str());
+  if (!start.errors.empty()) return 2;
+  const config::LoadedSettings& loaded = start.loaded;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(options.file.c_str(), "rb"),
                                                          &std::fclose);
   if (!stream) {

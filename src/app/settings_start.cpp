@@ -71,4 +71,12 @@ StartSettings openSettings(const std::optional<std::string>& configPath,
   return start;
 }
 
+StartSettings readSettings(const std::optional<std::string>& configPath) {
+  StartSettings start;
+  start.path = configPath.value_or(config::defaultSettingsPath());
+  start.loaded = config::LoadSettings(start.path, config::EditedIn::file, config::Leftovers::keep);
+  if (start.loaded.error) start.errors.push_back(*start.loaded.error);
+  return start;
+}
+
 }  // namespace app

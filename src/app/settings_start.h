@@ -28,4 +28,9 @@ struct StartSettings {
 // headless mode (editedIn file) must have ports it can connect to.
 StartSettings openSettings(const std::optional<std::string>& configPath, config::EditedIn editedIn);
 
+// The settings for a front end that only reads them and never saves (the replay, the
+// history): no lock, so that it runs beside the program that holds it, and no file of that
+// program's save touched. A file that cannot be read is an error; the warnings are left out.
+StartSettings readSettings(const std::optional<std::string>& configPath);
+
 }  // namespace app

@@ -31,6 +31,10 @@ struct AppSettings {
   // SASL PLAIN account; both set, the IRC client logs in with them at registration.
   std::string ircsasluser;
   std::string ircsaslpassword;  // plain in memory; protected in the file
+  // The match history: an SQLite file (empty: vexmoor-history.sqlite beside the settings), or
+  // the PostgreSQL server of a "postgresql://" URL, which wins when set.
+  std::string historyfile;
+  std::string historyurl;  // its password plain in memory; protected in the file
 
   bool autoresolve = true;
   bool ircreconnect = true;
@@ -56,6 +60,7 @@ struct AppSettings {
   // The window program connects these sessions at start; headless always does.
   bool ircautoconnect = false;
   bool t2autoconnect = false;
+  bool history = true;  // every finished match is kept in the match history
 
   bool operator==(const AppSettings&) const = default;
 };

@@ -9,6 +9,7 @@
 
 #include "config/formpos.h"
 #include "config/settings_keys.h"
+#include "platform/url_password.h"
 #include "platform/whole_number.h"
 
 namespace config {
@@ -144,6 +145,12 @@ class Checker {
       case keys::Form::port:
         if (platform::parsePort(line.value)) return;
         warn(line, typed + " is not a port number from 1 to 65535", true);
+        return;
+      case keys::Form::url:
+        if (line.value.empty() || platform::isPostgresUrl(line.value)) return;
+        // Shown without its password, which may be there in the clear.
+        warn(line, line.key + "=" + shown(platform::withoutUrlPassword(line.value)) +
+                       " is not a postgresql:// URL; no match history is kept");
         return;
       case keys::Form::placement:
         if (parseWindowPlacement(line.value)) return;

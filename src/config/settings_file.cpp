@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/private_file.h"
 #include "platform/secret_box.h"
+#include "platform/url_password.h"
 #include "platform/whole_number.h"
 
 namespace config {
@@ -50,6 +51,22 @@ class PasswordReader {
       if (auto plain = box_->unprotect(stored)) return {std::move(*plain), {}};
     }
     return {{}, std::move(stored)};
+  }
+
+  // A URL with its protected password opened; one that cannot be opened stays protected,
+  // and so is saved back as it was.
+  Password readUrl(const IniFile& file, std::string_view section, std::string_view key) const {
+    std::string url = file.readText(section, key, "");
+    const std::optional<platform::UrlPart> part = platform::findUrlPassword(url);
+    if (!part) return {std::move(url), {}};
+    const std::string_view stored = std::string_view(url).substr(part->begin, part->size);
+    if (!SecretBox::isProtected(stored)) return {std::move(url), {}};
+    if (box_) {
+      if (auto plain = box_->unprotect(stored)) {
+        return {platform::withUrlPassword(url, *part, *plain), {}};
+      }
+    }
+    return {url, url};
   }
 
  private:
@@ -96,6 +113,14 @@ void readSettings(const IniFile& file, const PasswordReader& passwords, bool key
     data.*text.field = file.readText(kData, text.key, data.*text.field);
   }
   data.ircsasluser = file.readText(kData, "ircsasluser", data.ircsasluser);
+  data.historyfile = file.readText(kData, "historyfile", data.historyfile);
+  const PasswordReader::Password historyUrl = passwords.readUrl(file, kData, "historyurl");
+  data.historyurl = historyUrl.plain;
+  if (!historyUrl.unreadable.empty() && !keyUnusable) {
+    // The window program has no place for it: it is mended in the file.
+    loaded.notices.push_back("stored password of historyurl " + std::string(kUndecryptable) + "; " +
+                             enterAgain(EditedIn::file, {}, "historyurl", kData, path));
+  }
 
   const int count = std::clamp(readNumber(file, kFavorites, kFavoritesCount, 0), 0, kMaxFavorites);
   data.rconcmd = file.readText(kData, "rconcmd", data.rconcmd);
@@ -198,6 +223,19 @@ class SavedValues {
     values.push_back({std::string(section), std::string(key), std::move(stored),
                       plain + '\0' + unreadable, true});
   }
+  // A URL with the password it holds protected as a password is; the rest stays readable. A
+  // password that could not be opened is still protected, and stays as it was stored.
+  void url(std::string_view section, std::string_view key, const std::string& plain) {
+    std::string stored = plain;
+    const std::optional<platform::UrlPart> part = platform::findUrlPassword(plain);
+    if (box_ && *box_ && part && part->size > 0) {
+      const std::string_view password = std::string_view(plain).substr(part->begin, part->size);
+      if (!SecretBox::isProtected(password)) {
+        stored = platform::withUrlPassword(plain, *part, (*box_)->protect(password));
+      }
+    }
+    values.push_back({std::string(section), std::string(key), std::move(stored), plain, true});
+  }
 
   std::vector<SavedValue> values;
 
@@ -223,6 +261,8 @@ void collectValues(SavedValues& out, const StoredSettings& settings,
   out.text(kData, "ircsasluser", data.ircsasluser);
   password("ircsaslpassword");
   password("channelkey");
+  out.text(kData, "historyfile", data.historyfile);
+  out.url(kData, "historyurl", data.historyurl);
   // A list that was never built has no selection of its own: the loaded one stays.
   out.text(kData, "favindex",
            favoritesList.built ? std::to_string(favoritesList.selectedLine) : data.favindex);
@@ -320,6 +360,9 @@ bool needsKey(const StoredSettings& settings) {
                   [&](const PasswordKey& key) { return !(data.*key.plain).empty(); })) {
     return true;
   }
+  if (const auto part = platform::findUrlPassword(data.historyurl)) {
+    if (part->size > 0) return true;
+  }
   return std::any_of(settings.favorites.begin(), settings.favorites.end(),
                      [](const FavoritesRecord& favorite) { return !favorite.rcon.empty(); });
 }
@@ -341,12 +384,14 @@ const std::vector<int>& defaultNoTeamGridWidths() {
   return widths;
 }
 
-LoadedSettings LoadSettings(const std::string& path, EditedIn editedIn) {
+LoadedSettings LoadSettings(const std::string& path, EditedIn editedIn, Leftovers leftovers) {
   LoadedSettings loaded;
   loaded.editedIn = editedIn;
   // What a save cut short by a kill left behind; the files it meant to replace are whole.
-  platform::removeLeftoverTemporaries(path);
-  platform::removeLeftoverTemporaries(keyFilePath(path));
+  if (leftovers == Leftovers::remove) {
+    platform::removeLeftoverTemporaries(path);
+    platform::removeLeftoverTemporaries(keyFilePath(path));
+  }
   const platform::FileRead read = platform::readWholeFile(path);
   if (read.status == platform::FileRead::Status::failed) {
     loaded.error = "cannot read settings: " + path + ": " + read.reason;

@@ -45,8 +45,13 @@ struct LoadedSettings {
   SettingsAtLoad atLoad;
 };
 
+// What a save cut short left beside the files is removed by a program that holds the lock on
+// them; one that only reads them, beside a program that may be saving, leaves it.
+enum class Leftovers { remove, keep };
+
 // A missing file is no error: every value takes its default.
-LoadedSettings LoadSettings(const std::string& path, EditedIn editedIn = EditedIn::setup);
+LoadedSettings LoadSettings(const std::string& path, EditedIn editedIn = EditedIn::setup,
+                            Leftovers leftovers = Leftovers::remove);
 
 // The favourites list of this run, which is built only when its window first opens.
 struct FavoritesListState {

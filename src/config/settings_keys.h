@@ -20,6 +20,7 @@ enum class Form {
   flag,       // "true" or "false"
   password,   // stored protected
   placement,  // five whole numbers: left, top, height, width, state
+  url,        // empty or a postgresql:// URL; a password in it is stored protected
 };
 
 inline constexpr std::string_view kData = "data";
@@ -55,10 +56,12 @@ inline constexpr std::array<TextKey, 7> kTimingKeys = {{
     {"floodinterval", &AppSettings::floodinterval, Form::number},
 }};
 // The other [data] texts, each read and written in a place of its own.
-inline constexpr std::array<TextKey, 4> kOtherDataTexts = {{
+inline constexpr std::array<TextKey, 6> kOtherDataTexts = {{
     {"rconcmd", &AppSettings::rconcmd, Form::text},
     {"myip", &AppSettings::myip, Form::text},
     {"ircsasluser", &AppSettings::ircsasluser, Form::text},
+    {"historyfile", &AppSettings::historyfile, Form::text},
+    {"historyurl", &AppSettings::historyurl, Form::url},
     {"favindex", &AppSettings::favindex, Form::number},
 }};
 
@@ -84,7 +87,7 @@ struct FlagKey {
   bool AppSettings::*field;
 };
 
-inline constexpr std::array<FlagKey, 21> kFlags = {{
+inline constexpr std::array<FlagKey, 22> kFlags = {{
     {"autoresolve", &AppSettings::autoresolve},
     {"ircreconnect", &AppSettings::ircreconnect},
     {"t2reconnect", &AppSettings::t2reconnect},
@@ -106,6 +109,7 @@ inline constexpr std::array<FlagKey, 21> kFlags = {{
     {"ircsslverify", &AppSettings::ircsslverify},
     {"ircautoconnect", &AppSettings::ircautoconnect},
     {"t2autoconnect", &AppSettings::t2autoconnect},
+    {"history", &AppSettings::history},
 }};
 
 // The player grids' column widths: the key is the section's prefix and the column's suffix.

@@ -17,10 +17,6 @@ constexpr char kColour = '\x03';
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
 // The colour code at i: byte 3, up to two digits, and a comma with up to two digits after a
 // first number only. A comma with no digit after it is text.
 std::size_t colourCodeLength(std::string_view text, std::size_t i) {
@@ -121,7 +117,7 @@ std::string cutToFit(std::string_view text, std::size_t room) {
   if (text.size() <= room) return std::string(text);
   std::size_t end = room;
   if (isValidUtf8(text)) {
-    while (end > 0 && isContinuation(static_cast<unsigned char>(text[end]))) --end;
+    while (end > 0 && platform::isUtf8Continuation(static_cast<unsigned char>(text[end]))) --end;
   }
   return std::string(text.substr(0, end));
 }

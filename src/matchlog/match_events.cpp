@@ -181,6 +181,7 @@ void MatchEvents::BuildFinalScore() {
   match_.StatLinePos = 0;
   timers_.OutputStatString->setInterval(3000);
   timers_.OutputStatString->start();
+  if (finalScoreBuilt) finalScoreBuilt();
 }
 
 // ---- Kills and deaths
@@ -528,6 +529,7 @@ std::string_view MatchEvents::matchStart(const EventLine&) {
   match_.MatchMinutes = 0;
   timers_.Min->setInterval(60000);
   timers_.Min->start();
+  if (matchStarted) matchStarted();
   return say(kBold, "Match started.", kBold);
 }
 

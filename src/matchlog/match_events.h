@@ -40,6 +40,9 @@ class MatchEvents final : public EventHandlers {
 
   std::function<void()> statusChanged;       // scores, mission or players changed
   std::function<void()> missionQueryWanted;  // the console should report the mission
+  std::function<void()> matchStarted;        // the "Match started" line
+  // The final score table was just built: the table is sorted and still holds the counters.
+  std::function<void()> finalScoreBuilt;
 
   std::string_view chatter(const EventLine& line) override;
   std::string_view teamChatter(const EventLine& line) override;

@@ -7,10 +7,6 @@
 namespace platform {
 namespace {
 
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
 // Capital letters whose small letter is delta code points away: every code point from first to
 // last (step 1), or every other one from first (step 2, where capitals and small letters
 // alternate). The simple lower-case mappings of the blocks the header names, in order.
@@ -122,7 +118,7 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
   if (text.size() - i < length) return 0;
   if (at(1) < low || at(1) > high) return 0;
   for (std::size_t k = 2; k < length; ++k) {
-    if (!isContinuation(at(k))) return 0;
+    if (!isUtf8Continuation(at(k))) return 0;
   }
   return length;
 }
@@ -136,10 +132,26 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string utf8OrLatin1(std::string_view bytes) {
+  if (isValidUtf8(bytes)) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
 std::size_t characterCount(std::string_view text) {
   if (!isValidUtf8(text)) return text.size();
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return !isContinuation(static_cast<unsigned char>(c));
+    return !isUtf8Continuation(static_cast<unsigned char>(c));
   }));
 }
 

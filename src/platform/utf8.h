@@ -9,10 +9,17 @@
 
 namespace platform {
 
+// A byte that goes on a UTF-8 sequence rather than starting one.
+inline bool isUtf8Continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
 // The length of the well-formed UTF-8 sequence at text[i], or 0: no overlong forms, surrogates
 // or code points past U+10FFFF, so that only text a decoder accepts counts as UTF-8.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 bool isValidUtf8(std::string_view text);
+// The text itself when it is valid UTF-8, else its bytes read as Latin-1, in UTF-8.
+std::string utf8OrLatin1(std::string_view bytes);
 
 // The characters of a text are its code points when it is valid UTF-8, its bytes otherwise.
 std::size_t characterCount(std::string_view text);

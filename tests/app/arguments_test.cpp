@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,38 @@ const ErrorCase kErrors[] = {
     {"no_timestamps_in_a_replay",
      {"--replay", "a.log", "--no-timestamps"},
      "--record and --no-timestamps go with --headless"},
+    {"last_zero", {"--history", "--last", "0"}, "--last needs a whole number of 1 or more"},
+    {"last_not_a_number", {"--history", "--last=ten"}, "--last needs a whole number of 1 or more"},
+    {"format_unknown", {"--history", "--format", "xml"}, "--format needs text, csv or json"},
+    {"date_that_does_not_exist",
+     {"--history", "--since", "2024-02-30"},
+     "--since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\""},
+    {"date_and_time_without_a_blank",
+     {"--history", "--since", "2024-05-0112:30"},
+     "--since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\""},
+    {"date_in_other_words",
+     {"--history", "--since", "yesterday"},
+     "--since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\""},
+    {"time_past_the_day",
+     {"--history", "--since", "2024-05-01 24:00"},
+     "--since needs a date as YYYY-MM-DD or \"YYYY-MM-DD HH:MM\""},
+    {"player_without_a_name", {"--history", "--player"}, "--player needs a value"},
+    {"player_twice",
+     {"--history", "--player", "Razor", "--player=Nova"},
+     "--player is given twice"},
+    {"grids_in_a_history", {"--history", "--grids"}, "--step-ms and --grids go with --replay"},
+    {"history_and_headless",
+     {"--history", "--headless"},
+     "--headless and --history do not go together"},
+    {"history_and_replay",
+     {"--replay", "a.log", "--history"},
+     "--replay and --history do not go together"},
+    {"player_without_history",
+     {"--headless", "--player", "Razor"},
+     "--last, --player, --since and --format go with --history"},
+    {"format_without_history",
+     {"--format=csv"},
+     "--last, --player, --since and --format go with --history"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ArgumentsError, testing::ValuesIn(kErrors),
@@ -87,6 +121,27 @@ TEST(Arguments, the_replay_takes_its_file_step_and_grids) {
   EXPECT_EQ(parsed.arguments.replayFile, "match.log");
   EXPECT_EQ(parsed.arguments.stepMs, 0);
   EXPECT_TRUE(parsed.arguments.grids);
+}
+
+TEST(Arguments, the_history_takes_its_count_player_date_and_format) {
+  const ParsedArguments defaults = parseArguments({"--history"});
+  ASSERT_EQ(defaults.error, std::nullopt);
+  EXPECT_EQ(defaults.arguments.frontEnd, FrontEnd::history);
+  EXPECT_EQ(defaults.arguments.last, 10);
+  EXPECT_EQ(defaults.arguments.player, std::nullopt);
+  EXPECT_EQ(defaults.arguments.since, 0);
+  EXPECT_EQ(defaults.arguments.format, history::Format::text);
+
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const ParsedArguments parsed = parseArguments({"--last=3", "--history", "--player", "Razor",
+                                                 "--since", "2024-05-01 20:00", "--format=json"});
+  ASSERT_EQ(parsed.error, std::nullopt);
+  EXPECT_EQ(parsed.arguments.last, 3);
+  EXPECT_EQ(parsed.arguments.player, "Razor");
+  EXPECT_EQ(parsed.arguments.since, 1714593600);  // 2024-05-01 20:00 UTC
+  EXPECT_EQ(parsed.arguments.format, history::Format::json);
+  EXPECT_EQ(parseArguments({"--history", "--since=2024-05-01"}).arguments.since, 1714521600);
 }
 
 TEST(Arguments, headless_lines_may_go_without_stamps) {

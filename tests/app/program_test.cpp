@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "history/store.h"
 #include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
@@ -245,6 +246,68 @@ TEST_F(ProgramTest, the_status_bar_counts_each_grid_and_shows_the_score) {
   EXPECT_EQ(program().mainWindow.panel(PanelPlayers), "3/16 Players");
   EXPECT_EQ(program().mainWindow.panel(PanelTeams), "2 Storm 1 Inferno 0 Observer ");
   EXPECT_EQ(program().mainWindow.panel(PanelScore), "Katabatic (CTF): Storm 0 - Inferno 0");
+}
+
+// The match log lines of a short match, from its mission load to the next one.
+void playMatch(matchlog::MatchLog& log) {
+  for (const char* line : {"LOADING MISSION: Katabatic", "LOG: Razor (pl 1/cl 2001) joined team 1",
+                           "LOG: Nova (pl 2/cl 2002) joined team 2", "LOG: START MATCH",
+                           "LOG: Nova (pl 2/cl 2002) killed by Razor (pl 1/cl 2001) using disc",
+                           "LOG: game over", "LOADING MISSION: Frostclaw"}) {
+    log.classifier.Parse(line);
+  }
+}
+
+TEST_F(ProgramTest, a_finished_match_is_kept_in_the_history_beside_the_settings) {
+  program().start(false);
+  playMatch(program().pipeline.log);
+  ASSERT_EQ(program().shutDown().error, std::nullopt);
+  const auto answer =
+      history::sqliteStore(scratch.path("vexmoor-history.sqlite"), history::OpenFor::reading)
+          ->recentMatches(0, 10);
+  ASSERT_EQ(answer.error, std::nullopt);
+  ASSERT_EQ(answer.value.size(), 1u);
+  const history::MatchRecord& match = answer.value[0];
+  EXPECT_EQ(match.missionName, "Katabatic");
+  ASSERT_EQ(match.players.size(), 2u);
+  EXPECT_EQ(match.players[0].name, "Razor");
+  EXPECT_EQ(match.players[0].statistic("kills"), 1);
+  EXPECT_EQ(match.players[1].name, "Nova");
+  EXPECT_EQ(match.players[1].statistic("deaths"), 1);
+  EXPECT_LE(match.startedAt, match.endedAt);
+}
+
+TEST_F(ProgramTest, history_false_keeps_no_history) {
+  scratch.writeFile("vexmoor.ini", "[data]\nhistory=false\n");
+  program().start(false);
+  playMatch(program().pipeline.log);
+  ASSERT_EQ(program().shutDown().error, std::nullopt);
+  EXPECT_EQ(program().history, nullptr);
+  EXPECT_FALSE(scratch.exists("vexmoor-history.sqlite"));
+}
+
+TEST_F(ProgramTest, a_history_that_cannot_be_used_is_one_line_on_the_display) {
+  scratch.writeFile("vexmoor-history.sqlite", "somebody's notes, no database");
+  std::vector<std::string> shown;
+  program().historyLineShown = [&](const std::string& line) { shown.push_back(line); };
+  program().start(false);
+  program().history->finish(5000);  // the start's open has answered by then
+  const std::string line = "match history not written: " + scratch.path("vexmoor-history.sqlite") +
+                           ": not a match history database, or damaged; it is left as it is";
+  EXPECT_EQ(shown, Texts{line});
+  const console::ConsoleDisplay& display = program().pipeline.display;
+  ASSERT_GE(display.count(), 1);
+  EXPECT_EQ(display.lastLine(), line);
+  EXPECT_EQ(scratch.readFile("vexmoor-history.sqlite"), "somebody's notes, no database");
+}
+
+TEST_F(ProgramTest, a_historyurl_of_another_kind_is_said_at_the_start) {
+  scratch.writeFile("vexmoor.ini", "[data]\nhistoryurl=sqlite:///tmp/h.db\n");
+  std::vector<std::string> shown;
+  program().historyLineShown = [&](const std::string& line) { shown.push_back(line); };
+  program().start(false);
+  EXPECT_EQ(shown, Texts{"match history not kept: historyurl must begin with postgresql:// (it is "
+                         "\"sqlite:///tmp/h.db\")"});
 }
 
 // The console session as far as the login and two replies of its start-up: the status bar

@@ -87,6 +87,22 @@ TEST_F(SettingsStart, a_second_program_on_the_file_is_refused_naming_the_first) 
                   "--config"});
 }
 
+// The replay and the history read the settings of a program that runs on them, and may be
+// saving: neither the lock nor the temporary file of that save stops or loses anything.
+TEST_F(SettingsStart, a_reader_runs_beside_the_program_and_leaves_its_save_alone) {
+  scratch.writeFile("vexmoor.ini", "[data]\nnick=Running\n");
+  const StartSettings running = openSettings(path, EditedIn::file);
+  ASSERT_TRUE(running.lock);
+  scratch.writeFile("vexmoor.ini.tmp-Ab12Cd", "[data]\nnick=Being");
+
+  const StartSettings reader = readSettings(path);
+  EXPECT_EQ(reader.errors, Lines{});
+  EXPECT_FALSE(reader.lock);
+  EXPECT_EQ(reader.loaded.settings.data.nick, "Running");
+  EXPECT_EQ(scratch.listing(), "vexmoor.ini\nvexmoor.ini.lock\nvexmoor.ini.tmp-Ab12Cd\n");
+  EXPECT_EQ(readSettings(scratch.path("none/vexmoor.ini")).errors, Lines{});  // defaults
+}
+
 TEST_F(SettingsStart, the_lock_goes_with_the_program_that_held_it) {
   scratch.writeFile("vexmoor.ini", "[data]\n");
   { const StartSettings first = openSettings(path, EditedIn::file); }

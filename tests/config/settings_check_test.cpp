@@ -75,6 +75,13 @@ const CheckCase kCheckCases[] = {
      "[Windows]\nMainForm=10, 20\n",
      {"s.ini:2: MainForm=10, 20 is not a window placement (left, top, height, width, state); "
       "it is not used"}},
+    {"history_url_of_another_kind_without_its_password",
+     "[data]\nhistoryurl=mysql://league:s3cret@db/history\nhistoryfile=h.sqlite\n",
+     {"s.ini:2: historyurl=mysql://league@db/history is not a postgresql:// URL; no match "
+      "history is kept"}},
+    {"history_urls_of_postgresql",
+     "[data]\nhistoryurl=postgres://db/history\n[DATA]\nHistoryURL=\nhistory=false\n",
+     {"s.ini:4: HistoryURL= is in [DATA] again; the one on line 2 is read"}},
     {"key_before_any_section",
      "channel=#x\n[data]\n",
      {"s.ini:1: channel= stands before any [section]; it is not read"}},
@@ -112,6 +119,7 @@ TEST(SettingsCheckPorts, only_the_two_connection_ports_stop_the_headless_mode) {
 TEST_F(SettingsFile, a_file_the_program_saved_gives_no_warning) {
   StoredSettings settings;
   settings.data.channelkey = "key";
+  settings.data.historyurl = "postgresql://league:s3cret@db/history";
   settings.favorites = {{"Club", "10.0.0.1", "28000", "secret", ""}};
   save(settings);
   dir.writeFile("vexmoor.ini", saved() + "[gridnoteam]\ncolwidth_name=90\ncolwidth_pid=80\n");

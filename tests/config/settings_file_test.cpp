@@ -77,12 +77,14 @@ StoredSettings everyValueChanged() {
   d.ircsasluser = "announcer";
   d.ircsaslpassword = "sasl secret";
   d.channelkey = "club key";
+  d.historyfile = "league.sqlite";
+  d.historyurl = "postgresql://league:s3cret@db.example/history";
   for (bool* flag :
-       {&d.autoresolve,  &d.ircreconnect,  &d.t2reconnect, &d.autojoin,     &d.enemykills,
-        &d.teamkills,    &d.selfkills,     &d.envkills,    &d.teamchanges,  &d.generator,
-        &d.flagmessages, &d.publicchatter, &d.teamchatter, &d.wavchatter,   &d.sounds,
-        &d.joinsdisc,    &d.settopic,      &d.ircssl,      &d.ircsslverify, &d.ircautoconnect,
-        &d.t2autoconnect}) {
+       {&d.autoresolve,   &d.ircreconnect,  &d.t2reconnect, &d.autojoin,     &d.enemykills,
+        &d.teamkills,     &d.selfkills,     &d.envkills,    &d.teamchanges,  &d.generator,
+        &d.flagmessages,  &d.publicchatter, &d.teamchatter, &d.wavchatter,   &d.sounds,
+        &d.joinsdisc,     &d.settopic,      &d.ircssl,      &d.ircsslverify, &d.ircautoconnect,
+        &d.t2autoconnect, &d.history}) {
     *flag = !*flag;
   }
   s.favorites = {{"Club [EU] = main", "t2.example.org", "28000", "first secret", ""},
@@ -111,6 +113,8 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
   EXPECT_EQ(got.rconpassword, original.data.rconpassword);
   EXPECT_EQ(got.ircsaslpassword, original.data.ircsaslpassword);
   EXPECT_EQ(got.channelkey, original.data.channelkey);
+  EXPECT_EQ(got.historyurl, original.data.historyurl);
+  EXPECT_EQ(IniFile::parse(saved()).value("data", "historyurl")->find("s3cret"), std::string::npos);
   EXPECT_TRUE(
       platform::SecretBox::isProtected(*IniFile::parse(saved()).value("data", "ircsaslpassword")));
   EXPECT_EQ(got.rconcmd, original.data.rconcmd);
@@ -132,6 +136,7 @@ TEST_F(SettingsFile, every_key_survives_a_save_and_a_load) {
     file->writeText("data", "rconpassword", "-");
     file->writeText("data", "ircsaslpassword", "-");
     file->writeText("data", "channelkey", "-");
+    file->writeText("data", "historyurl", "-");
     file->writeText("favorite 1", "rcon", "-");
     file->writeText("favorite 3", "rcon", "-");
     file->writeText("win_setup", "height", "-");

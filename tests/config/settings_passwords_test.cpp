@@ -57,6 +57,42 @@ TEST_F(SettingsFile, plain_password_of_an_old_file_loads_and_is_written_back_pro
   EXPECT_EQ(reloaded.settings.favorites[0].rcon, "fav plain");
 }
 
+TEST_F(SettingsFile, the_password_of_historyurl_is_stored_protected_and_the_rest_readable) {
+  const LoadedSettings loaded =
+      loadText("[data]\nhistoryurl=postgresql://league:s3cret@db.example:5432/history\n");
+  EXPECT_EQ(loaded.settings.data.historyurl, "postgresql://league:s3cret@db.example:5432/history");
+  save(loaded.settings);
+  const std::string stored = *this->stored("data", "historyurl");
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+  EXPECT_TRUE(stored.starts_with("postgresql://league:{vexmoor-secretbox}")) << stored;
+  EXPECT_TRUE(stored.ends_with("@db.example:5432/history")) << stored;
+
+  const LoadedSettings reloaded = LoadSettings(path);
+  EXPECT_EQ(reloaded.settings.data.historyurl,
+            "postgresql://league:s3cret@db.example:5432/history");
+  EXPECT_TRUE(reloaded.notices.empty());
+  // Saved again, it is protected once, not twice.
+  save(reloaded.settings);
+  EXPECT_EQ(LoadSettings(path).settings.data.historyurl,
+            "postgresql://league:s3cret@db.example:5432/history");
+}
+
+TEST_F(SettingsFile, a_historyurl_password_the_key_cannot_open_is_said_and_kept_as_stored) {
+  StoredSettings settings;
+  settings.data.historyurl = "postgresql://league:s3cret@db/history";
+  save(settings);
+  const std::string stored = *this->stored("data", "historyurl");
+  std::filesystem::remove(keyPath);
+  const LoadedSettings loaded = LoadSettings(path);
+  EXPECT_EQ(loaded.settings.data.historyurl, stored);
+  EXPECT_EQ(loaded.notices,
+            std::vector<std::string>{"stored password of historyurl cannot be decrypted (key file "
+                                     "missing or changed); enter it again as historyurl= in " +
+                                     path});
+  save(loaded.settings);
+  EXPECT_EQ(this->stored("data", "historyurl"), stored);
+}
+
 TEST_F(SettingsFile, long_password_survives_the_value_limit) {
   StoredSettings settings;
   settings.data.rconpassword = std::string(1800, 'p');  // protected text > 2047 characters
@@ -322,6 +358,14 @@ TEST_F(SettingsFile, load_removes_what_a_save_cut_short_left_beside_the_files) {
   dir.writeFile("notes.tmp-Ab12Cd", "theirs");
   EXPECT_EQ(LoadSettings(path).settings.data.nick, "Kept");
   EXPECT_EQ(dir.listing(), "notes.tmp-Ab12Cd\nvexmoor.ini\n");
+}
+
+TEST_F(SettingsFile, a_load_that_only_reads_leaves_the_files_of_a_save_in_progress) {
+  dir.writeFile("vexmoor.ini", "[data]\nnick=Kept\n");
+  dir.writeFile("vexmoor.ini.tmp-Ab12Cd", "[data]\nnick=Being");
+  dir.writeFile("vexmoor.ini.key.tmp-Ab12Cd", "a key being written");
+  EXPECT_EQ(LoadSettings(path, EditedIn::file, Leftovers::keep).settings.data.nick, "Kept");
+  EXPECT_EQ(dir.listing(), "vexmoor.ini\nvexmoor.ini.key.tmp-Ab12Cd\nvexmoor.ini.tmp-Ab12Cd\n");
 }
 
 }  // namespace

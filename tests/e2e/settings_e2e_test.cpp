@@ -79,7 +79,8 @@ TEST_F(SettingsEndToEnd, a_second_program_on_the_file_names_the_first_and_the_ed
   const std::string saved = scratch.readFile("vexmoor.ini");
   EXPECT_NE(saved.find("channel=#new\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("; mine\n"), std::string::npos) << saved;
-  EXPECT_EQ(scratch.listing(), "vexmoor.ini\n");  // the lock went with the program
+  // The lock went with the program; the match history it kept beside the settings stays.
+  EXPECT_EQ(scratch.listing(), "vexmoor-history.sqlite\nvexmoor.ini\n");
 }
 
 }  // namespace
