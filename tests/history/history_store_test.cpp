@@ -367,28 +367,29 @@ TEST(PostgresStore, the_keeper_holds_the_matches_until_the_server_is_back) {
   PostgresServer& server = sharedServer();
   const std::string url = server.url(server.newDatabase());
   platform::ManualClock clock;
-  HistoryKeeper keeper(clock, threadRunner(postgresStore(url, OpenFor::writing)));
+  std::unique_ptr<StoreRunner> ownRunner = threadRunner(postgresStore(url, OpenFor::writing));
+  StoreRunner& runner = *ownRunner;
+  HistoryKeeper keeper(clock, std::move(ownRunner));
   std::vector<std::string> lines;
   keeper.troubleShown = [&](const std::string& line) { lines.push_back(line); };
-  // The loop turns until the condition holds, for 10 s at most.
-  const auto turnUntil = [&](const auto& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      clock.advance(HistoryKeeper::kCollectMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+  // What the keeper has handed its thread is done and answered: the runner waits for the
+  // thread (10 s at most), and the keeper's next collection finds nothing left.
+  const auto settle = [&] {
+    runner.finish(10000);
+    clock.advance(HistoryKeeper::kCollectMs);
   };
   server.stop();
   keeper.keep(sampleMatch(100, {samplePlayer("Razor", 1, 1)}));
-  ASSERT_TRUE(turnUntil([&] { return !lines.empty(); }));
+  settle();
+  ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines[0].starts_with("match history not written: " + url + ": ")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(" (1 match kept in memory; tried again every 30 s)")) << lines[0];
   EXPECT_EQ(keeper.waiting(), 1u);
 
   ASSERT_TRUE(server.start());
   keeper.keep(sampleMatch(200, {samplePlayer("Nova", 2, 2)}));
-  ASSERT_TRUE(turnUntil([&] { return keeper.waiting() == 0; }));
+  settle();
+  ASSERT_EQ(keeper.waiting(), 0u);
   EXPECT_EQ(lines.back(), "match history written again: " + url);
   EXPECT_EQ(postgresStore(url, OpenFor::reading)->recentMatches(0, 10).value.size(), 2u);
 }

@@ -5,25 +5,26 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr const char* kBinaries = "/usr/lib/postgresql/15/bin";
 constexpr auto kStartDeadline = std::chrono::seconds(20);
-constexpr auto kStopDeadline = std::chrono::seconds(10);
-constexpr auto kPollStep = std::chrono::milliseconds(20);
+constexpr std::chrono::milliseconds kStopDeadline = std::chrono::seconds(10);
+constexpr auto kPingInterval = std::chrono::milliseconds(20);
 constexpr int kFreshPortAttempts = 3;
 
 // The account the server runs as: ours, or "postgres" when we are root.
@@ -75,13 +76,17 @@ pid_t spawn(const std::vector<std::string>& argv, const Account& account,
   ::_exit(127);
 }
 
-std::optional<int> waitFor(pid_t pid, std::chrono::steady_clock::duration deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
+// Waits for the child to end, up to the deadline, on the child's own end (a pidfd), not by
+// looking again and again; its exit status once it has ended.
+std::optional<int> waitFor(pid_t pid, std::chrono::milliseconds deadline) {
   int status = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(kPollStep);
-  }
+  if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) return std::nullopt;
+  pollfd ended{pidfd, POLLIN, 0};
+  const int ready = ::poll(&ended, 1, static_cast<int>(deadline.count()));
+  ::close(pidfd);
+  if (ready == 1 && ::waitpid(pid, &status, WNOHANG) == pid) return status;
   return std::nullopt;
 }
 
@@ -172,14 +177,13 @@ bool PostgresServer::launch(std::string& whyNot) {
                            " user=vexmoor dbname=postgres connect_timeout=2";
   const auto end = std::chrono::steady_clock::now() + kStartDeadline;
   while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (PQping(ping.c_str()) == PQPING_OK) return true;
+    // Until the next ping, the server may end; that is seen at once.
+    if (waitFor(pid_, kPingInterval)) {
       pid_ = -1;
       whyNot = "the server ended at its start";
       return false;
     }
-    if (PQping(ping.c_str()) == PQPING_OK) return true;
-    std::this_thread::sleep_for(kPollStep);
   }
   whyNot = "the server did not answer within the deadline";
   stop();
