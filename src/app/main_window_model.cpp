@@ -11,7 +11,9 @@ void MainWindowModel::UpdateStatusBar() {
   const matchlog::ServerPicture& server = log_.server;
   const auto& names = server.TeamNames;
   using matchlog::NumberText;
-  using matchlog::playersIn;
+  const auto playersIn = [this](const matchlog::PlayerGrid& grid) {
+    return log_.grids.playersIn(grid);
+  };
   matchlog::assignParts(panels_[PanelPlayers], NumberText(log_.players.DaddlerCount()), "/",
                         server.MaxPlayers, " Players");
   matchlog::assignParts(panels_[PanelTeams], NumberText(playersIn(log_.grids.GridBlue)), " ",

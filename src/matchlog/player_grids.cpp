@@ -42,6 +42,7 @@ bool PlayerGrids::UpdateGrid(int index) {
   const DaddlerType& e = players_.entry(index);
   PlayerGrid* grid = gridOfTeam(e.Team);
   if (!grid) return false;
+  if (upkeep_ == Upkeep::MembersOnly) return listedIn_[index] == numberOf(grid);
   const int row = grid->findRow(e.ClientId);
   if (row == 0) return false;
   fillRow(*grid, row, e, true);
@@ -52,19 +53,49 @@ bool PlayerGrids::UpdateGrid(int index) {
 void PlayerGrids::RemoveFromGrid(const PlayerRecord& ref) {
   const int index = players_.DaddlerPosition(ref, false);
   if (index == 0) return;
-  const DaddlerType& e = players_.entry(index);
-  removeRow(e, e.Team);
+  removeRow(index, players_.entry(index).Team);
   if (players_.statusChanged) players_.statusChanged();
 }
 
 void PlayerGrids::ClearGrids() {
-  GridBlue.clear();
-  GridRed.clear();
-  GridNoTeam.clear();
+  clearRows();
   if (players_.statusChanged) players_.statusChanged();
 }
 
+void PlayerGrids::clearRows() {
+  for (PlayerGrid* grid : all()) grid->clear();
+  listedIn_.assign(players_.DaddlerCount() + 1, kNotListed);
+  listed_ = {};
+}
+
+int PlayerGrids::playersIn(const PlayerGrid& grid) const {
+  if (upkeep_ == Upkeep::Whole) return matchlog::playersIn(grid);
+  const std::int8_t number = numberOf(&grid);
+  return number == kNotListed ? 0 : listed_[number];
+}
+
+std::int8_t PlayerGrids::numberOf(const PlayerGrid* grid) const {
+  if (grid == &GridBlue) return 0;
+  if (grid == &GridRed) return 1;
+  if (grid == &GridNoTeam) return 2;
+  return kNotListed;
+}
+
+void PlayerGrids::list(int index, const PlayerGrid* grid) {
+  if (listedIn_.size() <= static_cast<std::size_t>(index)) listedIn_.resize(index + 1, kNotListed);
+  unlist(index);
+  listedIn_[index] = numberOf(grid);
+  if (listedIn_[index] != kNotListed) ++listed_[listedIn_[index]];
+}
+
+void PlayerGrids::unlist(int index) {
+  std::int8_t& number = listedIn_[index];
+  if (number != kNotListed) --listed_[number];
+  number = kNotListed;
+}
+
 void PlayerGrids::entryAdded(int index) {
+  if (upkeep_ == Upkeep::MembersOnly) return list(index, &GridNoTeam);
   const DaddlerType& added = players_.entry(index);
   const int row = GridNoTeam.appendRow();
   GridNoTeam.setCell(row, 0, added.Name);
@@ -74,36 +105,72 @@ void PlayerGrids::entryAdded(int index) {
 }
 
 void PlayerGrids::entryMovedTeam(int index, std::string_view oldTeam) {
+  removeRow(index, oldTeam);
   const DaddlerType& moved = players_.entry(index);
-  removeRow(moved, oldTeam);
-  if (PlayerGrid* grid = gridOfTeam(moved.Team)) fillRow(*grid, grid->appendRow(), moved, false);
+  PlayerGrid* grid = gridOfTeam(moved.Team);
+  if (!grid) return;
+  if (upkeep_ == Upkeep::MembersOnly) return list(index, grid);
+  fillRow(*grid, grid->appendRow(), moved, false);
 }
 
 void PlayerGrids::entryRemoved(int index) {
-  const DaddlerType& e = players_.entry(index);
-  removeRow(e, e.Team);
+  removeRow(index, players_.entry(index).Team);
+  if (upkeep_ == Upkeep::MembersOnly) {
+    // The table moves its last entry into the place of the one taken out.
+    listedIn_[index] = listedIn_.back();
+    listedIn_.pop_back();
+  }
 }
 
-void PlayerGrids::removeRow(const DaddlerType& e, std::string_view team) {
-  if (PlayerGrid* grid = gridOfTeam(team)) {
-    if (const int row = grid->findRow(e.ClientId); row > 0) grid->removeRow(row);
+void PlayerGrids::tableSorted(std::span<const int> previousIndex) {
+  if (upkeep_ == Upkeep::Whole) return;  // rows are found by client id, not by entry
+  const std::vector<std::int8_t> before = listedIn_;
+  for (std::size_t index = 1; index < previousIndex.size(); ++index) {
+    listedIn_[index] = before[previousIndex[index]];
+  }
+}
+
+void PlayerGrids::removeRow(int index, std::string_view team) {
+  PlayerGrid* grid = gridOfTeam(team);
+  if (!grid) return;
+  if (upkeep_ == Upkeep::MembersOnly) {
+    if (listedIn_[index] == numberOf(grid)) unlist(index);
+    return;
+  }
+  if (const int row = grid->findRow(players_.entry(index).ClientId); row > 0) {
+    grid->removeRow(row);
   }
 }
 
 void PlayerGrids::setUpkeep(Upkeep upkeep) {
-  const bool refill = upkeep == Upkeep::Whole && upkeep_ != Upkeep::Whole;
+  if (upkeep == upkeep_) return;
+  const int count = players_.DaddlerCount();
+  if (upkeep == Upkeep::MembersOnly) {
+    // The lists from the rows, which then give back their room.
+    listedIn_.assign(count + 1, kNotListed);
+    listed_ = {};
+    upkeep_ = upkeep;
+    for (int index = 1; index <= count; ++index) {
+      for (PlayerGrid* grid : all()) {
+        if (grid->findRow(players_.entry(index).ClientId) > 0) list(index, grid);
+      }
+    }
+    for (PlayerGrid* grid : all()) grid->clear();
+    return;
+  }
   upkeep_ = upkeep;
-  if (!refill) return;
-  for (int index = 1; index <= players_.DaddlerCount(); ++index) UpdateGrid(index);
+  for (int index = 1; index <= count; ++index) {
+    if (listedIn_[index] == kNotListed) continue;
+    PlayerGrid& grid = *all()[listedIn_[index]];
+    fillRow(grid, grid.appendRow(), players_.entry(index), false);
+  }
+  GridBlue.sortByTotal();
+  GridRed.sortByTotal();
+  listedIn_.assign(1, kNotListed);
+  listed_ = {};
 }
 
 void PlayerGrids::fillRow(PlayerGrid& grid, int row, const DaddlerType& e, bool keyHeld) {
-  if (upkeep_ == Upkeep::MembersOnly) {
-    // What finds and counts the row: the name marks it used, the client id is its key.
-    grid.setCell(row, 0, e.Name);
-    if (!keyHeld) grid.setCell(row, grid.keyColumn(), e.ClientId);
-    return;
-  }
   if (&grid == &GridNoTeam) {
     grid.setCell(row, 0, e.Name);
     grid.setCell(row, 1, e.IP);

@@ -4,11 +4,15 @@
 // total after every update.
 //
 // Where nothing shows the grids (the headless program, a replay that does not print them), they
-// keep only which players each one holds, which is all their counts need: a grid's upkeep is
-// most of what an update of the table costs.
+// keep no rows, only which entry each one lists, which is all their counts need: a grid's upkeep
+// is most of what an update of the table costs.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "matchlog/player_grid.h"
 #include "matchlog/player_table.h"
@@ -29,10 +33,12 @@ class PlayerGrids final : public PlayerTableObserver {
   bool UpdateGrid(int index);
   void RemoveFromGrid(const PlayerRecord& ref);
   void ClearGrids();
+  // The players one of the three grids lists, in either upkeep.
+  int playersIn(const PlayerGrid& grid) const;
 
-  // Whole grids: every cell and the order by total (the default). Members only: each grid holds
-  // the right players under their names and client ids, their other cells and order go stale.
-  // Choose before the first event; turning whole upkeep on later refills and sorts the rows.
+  // Whole grids: every cell and the order by total (the default). Members only: the grids keep
+  // their blank row and count the entries each one lists. Best chosen before the first event;
+  // a change later fills the rows from the lists, or the lists from the rows.
   enum class Upkeep { Whole, MembersOnly };
   void setUpkeep(Upkeep upkeep);
   Upkeep upkeep() const { return upkeep_; }
@@ -44,14 +50,30 @@ class PlayerGrids final : public PlayerTableObserver {
   }
   void entryMovedTeam(int index, std::string_view oldTeam) override;
   void entryRemoved(int index) override;
+  // No entry is left for a row to show.
+  void tableReset() override { clearRows(); }
+  void tableSorted(std::span<const int> previousIndex) override;
 
  private:
+  static constexpr std::int8_t kNotListed = -1;
+
   // keyHeld: the row was found by the entry's client id, which its key cell holds already.
   void fillRow(PlayerGrid& grid, int row, const DaddlerType& entry, bool keyHeld);
-  void removeRow(const DaddlerType& entry, std::string_view team);
+  // Takes the entry out of the grid of team, in either upkeep.
+  void removeRow(int index, std::string_view team);
+  void clearRows();
+  // The grid's place in all(), or kNotListed for none.
+  std::int8_t numberOf(const PlayerGrid* grid) const;
+  std::array<PlayerGrid*, 3> all() { return {&GridBlue, &GridRed, &GridNoTeam}; }
+  // Members only.
+  void list(int index, const PlayerGrid* grid);
+  void unlist(int index);
 
   PlayerTable& players_;
   Upkeep upkeep_ = Upkeep::Whole;
+  // Members only: by entry index, the number of the grid that lists it; and each grid's count.
+  std::vector<std::int8_t> listedIn_ = {kNotListed};
+  std::array<int, 3> listed_ = {};
 };
 
 }  // namespace matchlog

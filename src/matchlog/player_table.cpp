@@ -294,6 +294,8 @@ void PlayerTable::SortDaddlers() {
     std::swap(totals[p], totals[best]);
     std::swap(order[p], order[best]);
   }
+  previousIndex_.assign(order.begin(), order.end());
+  previousIndex_[0] = 0;
   // Entry order[p] belongs at p: each cycle of that permutation is followed once.
   for (int p = 1; p <= count; ++p) {
     if (order[p] == p) continue;
@@ -309,7 +311,7 @@ void PlayerTable::SortDaddlers() {
     order[to] = to;
   }
   reindexClients();
-  if (observer_) observer_->tableSorted();
+  if (observer_) observer_->tableSorted(previousIndex_);
 }
 
 void PlayerTable::EntryChanged(int index) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,9 +115,10 @@ class PlayerTableObserver {
   virtual void entryMovedTeam(int index, std::string_view oldTeam) = 0;
   // Called while the entry is still in the table.
   virtual void entryRemoved(int index) = 0;
-  // Every entry gone, or reordered: indexes name other players now.
+  // Every entry gone.
   virtual void tableReset() {}
-  virtual void tableSorted() {}
+  // Reordered: entry i was entry previousIndex[i] before (from 1; previousIndex[0] is 0).
+  virtual void tableSorted(std::span<const int> /*previousIndex*/) {}
 };
 
 class PlayerTable {
@@ -190,6 +192,7 @@ class PlayerTable {
   // Room the sort keeps between matches.
   std::vector<std::int32_t> sortTotals_;
   std::vector<int> sortOrder_;
+  std::vector<int> previousIndex_;
 };
 
 }  // namespace matchlog

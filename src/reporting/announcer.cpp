@@ -36,11 +36,11 @@ std::string playerCountText(const matchlog::MatchLog& log) {
   text.append("/");
   bold(log.server.MaxPlayers);
   text.append(" Players | ");
-  bold(std::to_string(matchlog::playersIn(log.grids.GridBlue)));
+  bold(std::to_string(log.grids.playersIn(log.grids.GridBlue)));
   text.append(" ").append(names[1]).append(" ");
-  bold(std::to_string(matchlog::playersIn(log.grids.GridRed)));
+  bold(std::to_string(log.grids.playersIn(log.grids.GridRed)));
   text.append(" ").append(names[2]).append(" ");
-  bold(std::to_string(matchlog::playersIn(log.grids.GridNoTeam)));
+  bold(std::to_string(log.grids.playersIn(log.grids.GridNoTeam)));
   text.append(" ").append(names[0]);
   return text;
 }

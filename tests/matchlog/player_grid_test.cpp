@@ -289,9 +289,10 @@ TEST(PlayerGridModel, ordering_and_search_agree_with_a_plain_model) {
   }
 }
 
-// Members-only grids hold the same players as whole ones through any mix of joins, team
-// changes, kills, departures and match ends; turned whole, they show the whole grids' rows.
-TEST(PlayerGridUpkeep, members_only_grids_hold_the_players_whole_grids_hold) {
+// Members-only grids count the same players as whole ones through any mix of joins, team
+// changes, kills, departures, sorts and match ends; turned whole, they show the whole grids'
+// rows, and turned members-only again, the same counts.
+TEST(PlayerGridUpkeep, members_only_grids_count_the_players_whole_grids_hold) {
   ServerPicture server;
   PlayerTable wholeTable(server), membersTable(server);
   PlayerGrids whole(wholeTable), members(membersTable);
@@ -301,18 +302,28 @@ TEST(PlayerGridUpkeep, members_only_grids_hold_the_players_whole_grids_hold) {
   const auto grids = [](PlayerGrids& g) {
     return std::vector<PlayerGrid*>{&g.GridBlue, &g.GridRed, &g.GridNoTeam};
   };
-  const auto keysOf = [](const PlayerGrid& grid) {
-    std::vector<std::string> keys;
-    for (int row = 1; row < grid.rowCount(); ++row) keys.push_back(grid.keyOf(row));
-    std::sort(keys.begin(), keys.end());
-    return keys;
+  const auto expectSameCounts = [&](int step) {
+    for (int g = 0; g < 3; ++g) {
+      ASSERT_EQ(members.playersIn(*grids(members)[g]), whole.playersIn(*grids(whole)[g]))
+          << "grid " << g << " step " << step;
+      ASSERT_EQ(whole.playersIn(*grids(whole)[g]), playersIn(*grids(whole)[g]));
+    }
+  };
+  const auto expectSameRows = [&] {
+    for (int g = 0; g < 3; ++g) {
+      std::vector<std::vector<std::string>> expected = dataRows(*grids(whole)[g]);
+      std::vector<std::vector<std::string>> refilled = dataRows(*grids(members)[g]);
+      std::sort(expected.begin(), expected.end());
+      std::sort(refilled.begin(), refilled.end());
+      EXPECT_EQ(refilled, expected) << "grid " << g;
+    }
   };
   std::mt19937 random(20261225);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int step = 0; step < 3000; ++step) {
     const std::string id = std::to_string(pick(40));
     const int action = pick(20);
-    const std::string team = std::to_string(pick(3));
+    const std::string team = std::to_string(pick(4));  // "3" is no team of any grid
     for (PlayerTable* table : {&wholeTable, &membersTable}) {
       const PlayerRecord player = ref("P" + id, id);
       if (action < 4) {
@@ -321,24 +332,43 @@ TEST(PlayerGridUpkeep, members_only_grids_hold_the_players_whole_grids_hold) {
         table->DropDaddler(player);
       } else if (action == 6 && step % 7 == 0) {
         table->ResetDaddlers(false);
+      } else if (action == 7) {
+        table->SortDaddlers();
       } else if (const int index = table->DaddlerPosition(player, true); index > 0) {
         increment(table->entry(index).Kills);
         table->UpdateScore(index);
         table->EntryChanged(index);
       }
     }
-    for (int g = 0; g < 3; ++g) {
-      ASSERT_EQ(playersIn(*grids(members)[g]), playersIn(*grids(whole)[g])) << "step " << step;
-      ASSERT_EQ(keysOf(*grids(members)[g]), keysOf(*grids(whole)[g])) << "step " << step;
+    if (step == 1500) {
+      members.setUpkeep(PlayerGrids::Upkeep::Whole);
+      expectSameRows();
+      members.setUpkeep(PlayerGrids::Upkeep::MembersOnly);
     }
+    expectSameCounts(step);
   }
   members.setUpkeep(PlayerGrids::Upkeep::Whole);
-  for (int g = 0; g < 3; ++g) {
-    std::vector<std::vector<std::string>> expected = dataRows(*grids(whole)[g]);
-    std::vector<std::vector<std::string>> refilled = dataRows(*grids(members)[g]);
-    std::sort(expected.begin(), expected.end());
-    std::sort(refilled.begin(), refilled.end());
-    EXPECT_EQ(refilled, expected);
+  expectSameRows();
+}
+
+// A table emptied leaves no rows to show, in either upkeep.
+TEST(PlayerGridUpkeep, a_table_reset_empties_the_grids) {
+  for (const auto upkeep : {PlayerGrids::Upkeep::Whole, PlayerGrids::Upkeep::MembersOnly}) {
+    ServerPicture server;
+    PlayerTable table(server);
+    PlayerGrids grids(table);
+    table.setObserver(&grids);
+    grids.setUpkeep(upkeep);
+    table.TeamChanged(ref("A", "1"), "1");
+    table.TeamChanged(ref("B", "2"), "2");
+    table.AddDaddler(ref("C", "3"));
+    table.ResetDaddlers(true);
+    for (const PlayerGrid* grid : {&grids.GridBlue, &grids.GridRed, &grids.GridNoTeam}) {
+      EXPECT_EQ(grids.playersIn(*grid), 0);
+    }
+    table.TeamChanged(ref("A", "1"), "2");
+    EXPECT_EQ(grids.playersIn(grids.GridRed), 1);
+    EXPECT_EQ(grids.playersIn(grids.GridBlue), 0);
   }
 }
 
