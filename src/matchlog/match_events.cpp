@@ -34,16 +34,18 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
 }
 
 // A final statistics line, written over line: the name in 30 characters, "|%3d" for each
-// column and "|", its spaces then made "_".
+// column and "|", with "_" for every space. Only the name can hold a space of its own; the
+// padding is written as "_" at once.
 void writeStatisticsLine(std::string& line, std::string_view colour, const DaddlerType& e) {
   line.assign(colour);
-  appendLeftAligned(line, e.Name, 30);
+  const std::size_t nameAt = line.size();
+  appendLeftAligned(line, e.Name, 30, '_');
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(nameAt), line.end(), ' ', '_');
   for (const StatisticsColumn& column : kStatisticsColumns) {
     line += '|';
-    appendRightAligned(line, NumberText(column.of(e)), 3);
+    appendRightAligned(line, NumberText(column.of(e)), 3, '_');
   }
   appendParts(line, "|", kColourEnd);
-  std::replace(line.begin(), line.end(), ' ', '_');
 }
 
 }  // namespace
@@ -63,17 +65,23 @@ void MatchEvents::notifyStatus() {
 }
 
 NamedPlayer MatchEvents::findOrAdd(std::string_view text) {
-  // As ParsePlayer then DaddlerPosition(ref, true) would name it, with one look in the table.
-  NamedPlayer player{cutPlayerReference(text)};
-  player.index = players_.DaddlerPosition(player, true);
-  if (player.index > 0) player.Name = players_.entry(player.index).Name;
+  NamedPlayer player = players_.ParsePlayer(text);
+  if (player.index == 0) {
+    added(player);
+    if (player.index > 0) player.Name = players_.entry(player.index).Name;
+  }
   return player;
 }
 
+void MatchEvents::added(NamedPlayer& player) {
+  // A player the table holds is found by ParsePlayer already.
+  if (player.index == 0) player.index = players_.DaddlerPosition(player, true);
+}
+
 MatchEvents::Pair MatchEvents::victimAndKiller(std::string_view line, std::string_view killerText) {
-  Pair pair{{players_.ParsePlayer(line)}, {players_.ParsePlayer(killerText)}};
-  pair.victim.index = players_.DaddlerPosition(pair.victim, true);
-  pair.killer.index = players_.DaddlerPosition(pair.killer, true);
+  Pair pair{players_.ParsePlayer(line), players_.ParsePlayer(killerText)};
+  added(pair.victim);
+  added(pair.killer);
   return pair;
 }
 
@@ -202,7 +210,7 @@ MatchEvents::Duel MatchEvents::duel(int killerIndex, std::int32_t DaddlerType::*
 }
 
 std::string_view MatchEvents::kill(const EventLine& line) {
-  NamedPlayer victim{players_.ParsePlayer(line.text)};
+  NamedPlayer victim = players_.ParsePlayer(line.text);
   NamedPlayer killer;
   std::string_view weapon;
   if (line.role() == EventRole::VehicleKill) {
@@ -216,7 +224,7 @@ std::string_view MatchEvents::kill(const EventLine& line) {
     weapon = weaponWord(line.text);
     killer = findOrAdd(killerText(line.text));
   }
-  victim.index = players_.DaddlerPosition(victim, true);
+  added(victim);
   const Duel d = duel(killer.index, &DaddlerType::Kills, victim.index);
   const std::string_view announcement =
       say(kBold, d.killerColor, killer.Name, kBold, kColourEnd, " (", d.killerScore, " K:", kBold,

@@ -17,13 +17,6 @@
 
 namespace matchlog {
 
-// A player a line names: the record as the table gives it (the stored name, or the line's for
-// a player the table does not hold) and the entry, 0 for none. The texts are copies, so they
-// stay what the line meant whatever the table does next.
-struct NamedPlayer : PlayerRecord {
-  int index = 0;
-};
-
 class MatchEvents final : public EventHandlers {
  public:
   // The report flags of settings are read at each event.
@@ -73,6 +66,8 @@ class MatchEvents final : public EventHandlers {
  private:
   // A player named by text, found or added.
   NamedPlayer findOrAdd(std::string_view text);
+  // The parsed player added when the table does not hold it yet; its name stays as parsed.
+  void added(NamedPlayer& player);
   // The victim named by the line and the killer named by killerText: both are looked up
   // before either is added.
   struct Pair {

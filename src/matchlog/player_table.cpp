@@ -198,11 +198,13 @@ void PlayerTable::dropEntry(int index) {
   notifyStatus();
 }
 
-PlayerRecord PlayerTable::ParsePlayer(std::string_view text) {
+NamedPlayer PlayerTable::ParsePlayer(std::string_view text) {
   const PlayerMention mention = cutPlayerMention(text);
   const int index = position(mention, false, nullptr);
-  return recordOf(index > 0 ? std::string_view(entries_[index].Name) : mention.Name,
-                  mention.ClientId);
+  NamedPlayer player{recordOf(index > 0 ? std::string_view(entries_[index].Name) : mention.Name,
+                              mention.ClientId)};
+  player.index = index;
+  return player;
 }
 
 ScoreText::ScoreText(std::int32_t total) : text_{'S', ':', '\x02'} {

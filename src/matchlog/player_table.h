@@ -73,6 +73,13 @@ struct PlayerRecord {
   std::string Status;
 };
 
+// A player a line names: the record as the table gives it (the stored name, or the line's for
+// a player the table does not hold) and the entry, 0 for none. The texts are copies, so they
+// stay what the line meant whatever the table does next.
+struct NamedPlayer : PlayerRecord {
+  int index = 0;
+};
+
 // A player's score as the announcements show it, "S:\x02" total "\x02", made without the heap.
 class ScoreText {
  public:
@@ -147,9 +154,9 @@ class PlayerTable {
   void AddDaddler(const PlayerRecord& ref);
   // Nothing for a reference the table does not hold.
   void DropDaddler(const PlayerRecord& ref);
-  // cutPlayerReference, with the table's stored name in place of the line's; the entry is
+  // cutPlayerReference, with the table's stored name in place of the line's, and the entry
   // found as DaddlerPosition(ref, false) finds it.
-  PlayerRecord ParsePlayer(std::string_view text);
+  NamedPlayer ParsePlayer(std::string_view text);
   // Recomputes Offense and Defense; returns "S:\x02" total "\x02".
   ScoreText UpdateScore(int index);
   // Puts the player into team (found or added as DaddlerPosition(ref, true) does), moving its

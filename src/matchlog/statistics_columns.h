@@ -55,19 +55,21 @@ inline constexpr int kTeamKeyColumn = kTeamIpColumn + 1;
 inline constexpr int kTeamPlayerIdColumn = kTeamKeyColumn + 1;
 
 // text right-aligned in at least width characters, never cut.
-inline void appendRightAligned(std::string& line, std::string_view text, std::size_t width) {
-  if (text.size() < width) line.append(width - text.size(), ' ');
+inline void appendRightAligned(std::string& line, std::string_view text, std::size_t width,
+                               char fill = ' ') {
+  if (text.size() < width) line.append(width - text.size(), fill);
   line.append(text);
 }
 
 // text cut to width characters and padded with blanks to width characters: a name in UTF-8
 // is never cut inside a letter, and each of its letters takes one place; other names are
 // bytes.
-inline void appendLeftAligned(std::string& line, std::string_view text, std::size_t width) {
+inline void appendLeftAligned(std::string& line, std::string_view text, std::size_t width,
+                              char fill = ' ') {
   const std::string_view cut = platform::firstCharacters(text, width);
   const std::size_t places =
       platform::isValidUtf8(text) ? platform::characterCount(cut) : cut.size();
-  line.append(cut).append(width - places, ' ');
+  line.append(cut).append(width - places, fill);
 }
 
 }  // namespace matchlog
