@@ -1,6 +1,7 @@
 #include "platform/manual_clock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -42,6 +43,7 @@ class ManualClock::ManualTimer final : public Timer {
     if (!clock_) return;
     dueAt_ = clock_->now_ + interval_;
     startSequence_ = clock_->nextStartSequence_++;
+    if (running_) clock_->noneDueBefore_ = std::min(clock_->noneDueBefore_, dueAt_);
   }
 
   ManualClock* clock_;
@@ -61,17 +63,30 @@ std::unique_ptr<Timer> ManualClock::createTimer() {
 
 void ManualClock::advance(std::int64_t ms) {
   const std::int64_t target = now_ + ms;
+  if (target < noneDueBefore_) {
+    now_ = target;
+    return;
+  }
   for (;;) {
     // Rescanned after every tick: a handler may start, stop or destroy timers.
     ManualTimer* next = nullptr;
+    std::int64_t earliestLater = std::numeric_limits<std::int64_t>::max();
     for (ManualTimer* timer : timers_) {
-      if (!timer->due(target)) continue;
+      if (!timer->due(target)) {
+        if (timer->due(std::numeric_limits<std::int64_t>::max())) {
+          earliestLater = std::min(earliestLater, timer->dueAt());
+        }
+        continue;
+      }
       if (!next || timer->dueAt() < next->dueAt() ||
           (timer->dueAt() == next->dueAt() && timer->startSequence() < next->startSequence())) {
         next = timer;
       }
     }
-    if (!next) break;
+    if (!next) {
+      noneDueBefore_ = earliestLater;
+      break;
+    }
     now_ = std::max(now_, next->dueAt());
     next->tick();
   }

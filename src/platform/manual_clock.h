@@ -30,6 +30,9 @@ class ManualClock final : public Clock {
   friend class ManualTimer;
 
   std::int64_t now_ = 0;
+  // No running timer falls due before it: most steps of the replay pass no due time, and need
+  // no look at the timers.
+  std::int64_t noneDueBefore_ = 0;
   std::uint64_t nextStartSequence_ = 0;
   std::vector<ManualTimer*> timers_;
 };

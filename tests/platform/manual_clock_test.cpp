@@ -54,6 +54,23 @@ TEST_F(Fixture, timer_started_by_a_tick_fires_within_the_same_step) {
   EXPECT_EQ(fired, (std::vector<std::string>{"follow@150"}));
 }
 
+// Steps that pass no due time skip the timers; each change that brings a due time nearer is
+// still seen by the next step.
+TEST_F(Fixture, a_due_time_brought_nearer_after_quiet_steps_still_fires) {
+  auto t = timer("t", 1000);
+  t->start();
+  clock.advance(10);
+  t->setInterval(5);  // now due at 15
+  clock.advance(10);
+  auto late = timer("late", 30);
+  clock.advance(10);
+  late->start();  // due at 60
+  t->stop();
+  clock.advance(25);
+  clock.advance(25);
+  EXPECT_EQ(fired, (std::vector<std::string>{"t@15", "t@20", "t@25", "t@30", "late@60"}));
+}
+
 TEST_F(Fixture, start_keeps_a_running_countdown_and_restart_renews_it) {
   auto t = timer("t", 100);
   t->start();
