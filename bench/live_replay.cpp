@@ -1,11 +1,14 @@
 // The replay's work as the running program does it: a recorded console stream goes through the
 // whole program as the front ends build it, with the callbacks they attach (the IRC window's
 // echo of every post, the join status, the status bar), on a manual clock that moves a step
-// after each line. The IRC session is not connected, so posts are echoed and not sent. Prints
-// nothing; time it from outside, as bench/replay_bench.py does beside `vexmoor --replay`.
+// after each line. The IRC session is not connected, so posts are echoed and not sent. The
+// match history is kept, as by default, in a folder of its own that is removed at the end.
+// Prints nothing; time it from outside, as bench/replay_bench.py does beside `vexmoor --replay`.
 //
 //   build/bench/live_replay FILE [STEP_MS]
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +19,27 @@
 #include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
+
+namespace {
+
+int replay(app::Program& program, platform::ManualClock& clock, std::string_view stream,
+           int stepMs) {
+  program.pipeline.log.sessionStarted();
+  // One line a chunk, as a console that prints a line at a time delivers them.
+  std::string_view rest = stream;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
+    program.pipeline.assembler.TelnetDataAvailable(rest.data(), size);
+    rest.remove_prefix(size);
+    if (stepMs > 0) clock.advance(stepMs);
+  }
+  for (int second = 0; second < 60; ++second) clock.advance(1000);
+  program.shutDown();  // as the program ends: the history written, the settings saved
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -30,24 +54,24 @@ int main(int argc, char** argv) {
   const std::string stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const int stepMs = argc == 3 ? std::stoi(argv[2]) : 1000;
 
-  platform::ManualClock clock;
-  platform::FakeLink console;
-  platform::FakeLink irc;
-  platform::FakeLocalAddresses addresses;
-  app::Program program("/nonexistent/vexmoor.ini", config::LoadedSettings{}, clock, console, irc,
-                       addresses);
-  program.start(false);
-  program.pipeline.log.sessionStarted();
-
-  // One line a chunk, as a console that prints a line at a time delivers them.
-  std::string_view rest = stream;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
-    program.pipeline.assembler.TelnetDataAvailable(rest.data(), size);
-    rest.remove_prefix(size);
-    if (stepMs > 0) clock.advance(stepMs);
+  char folder[] = "/tmp/live_replay-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::fprintf(stderr, "live_replay: cannot make a folder in /tmp\n");
+    return 1;
   }
-  for (int second = 0; second < 60; ++second) clock.advance(1000);
-  return 0;
+  int status = 0;
+  {
+    platform::ManualClock clock;
+    platform::FakeLink console;
+    platform::FakeLink irc;
+    platform::FakeLocalAddresses addresses;
+    app::Program program(std::string(folder) + "/vexmoor.ini", config::LoadedSettings{}, clock,
+                         console, irc, addresses);
+    program.start(false);
+    status = replay(program, clock, stream, stepMs);
+  }
+  std::filesystem::remove_all(folder);
+  return status;
 }
+
+

@@ -1,5 +1,6 @@
 #include "history/history_keeper.h"
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -36,7 +37,8 @@ HistoryKeeper::HistoryKeeper(platform::Clock& clock, std::unique_ptr<StoreRunner
   matchClock_.sessionStarted(now_());
   collectTimer_->setInterval(kCollectMs);
   collectTimer_->setTickHandler([this] {
-    if (!runner_->collect()) collectTimer_->stop();
+    if (!runner_->collect()) return collectTimer_->stop();
+    collectTimer_->setInterval(std::min(collectTimer_->interval() * 2, kCollectMaxMs));
   });
   retryTimer_->setInterval(kRetryMs);
   retryTimer_->setTickHandler([this] {
@@ -157,7 +159,9 @@ void HistoryKeeper::finish(int ms) {
 }
 
 void HistoryKeeper::collectSoon() {
-  if (!collectTimer_->isRunning()) collectTimer_->start();
+  if (collectTimer_->isRunning()) return;
+  collectTimer_->setInterval(kCollectMs);
+  collectTimer_->start();
 }
 
 void HistoryKeeper::show(const std::string& line) {

@@ -27,8 +27,10 @@ UnixTime systemTime();
 
 class HistoryKeeper {
  public:
-  // How often finished jobs are collected while some run.
+  // How soon finished jobs are first collected while some run; a job that takes longer is
+  // asked after less and less often, down to once in kCollectMaxMs.
   static constexpr int kCollectMs = 10;
+  static constexpr int kCollectMaxMs = 160;
   static constexpr int kRetryMs = 30000;
   // Matches kept while the store takes none, and the bytes of their texts; past either the
   // oldest are given up (the console names the players, so it could fill them).

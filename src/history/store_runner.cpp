@@ -1,5 +1,6 @@
 #include "history/store_runner.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -36,15 +37,19 @@ class ThreadRunner final : public StoreRunner {
   }
 
   bool collect() override {
-    std::deque<Answer> answers;
+    // Asked every few milliseconds while a job runs, mostly before it ends: asking costs a
+    // look at one flag until an answer waits.
+    if (!answerWaits_.load(std::memory_order_acquire)) return unanswered_ > 0;
     {
       const std::lock_guard lock(mutex_);
-      answers.swap(answers_);
+      collected_.swap(answers_);
+      answerWaits_.store(false, std::memory_order_relaxed);
     }
-    for (Answer& answer : answers) {
+    for (Answer& answer : collected_) {
       --unanswered_;
       if (answer) answer();
     }
+    collected_.clear();
     return unanswered_ > 0;
   }
 
@@ -71,6 +76,7 @@ class ThreadRunner final : public StoreRunner {
       lock.lock();
       working_ = false;
       answers_.push_back(std::move(answer));
+      answerWaits_.store(true, std::memory_order_release);
       if (jobs_.empty()) allDone_.notify_all();
     }
   }
@@ -82,6 +88,8 @@ class ThreadRunner final : public StoreRunner {
   std::condition_variable allDone_;
   std::deque<Job> jobs_;
   std::deque<Answer> answers_;
+  std::deque<Answer> collected_;  // the loop's
+  std::atomic<bool> answerWaits_ = false;  // answers_ is not empty
   bool working_ = false;
   bool stopping_ = false;
   int unanswered_ = 0;  // the loop's count

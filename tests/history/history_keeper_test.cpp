@@ -152,6 +152,53 @@ TEST_F(HistoryKeeperTest, a_question_is_answered_on_the_loop_after_the_writes_be
   EXPECT_EQ(lastResult, "Katabatic (CTF): Storm 3 - Inferno 1");
 }
 
+// A runner whose jobs run only when the test lets them, counting how often it is asked.
+class HeldRunner final : public StoreRunner {
+ public:
+  const std::string& storeName() const override { return store_.name(); }
+  void post(Job job) override { held_.push_back(std::move(job)); }
+  bool collect() override {
+    ++asked;
+    for (Answer& answer : answers_) answer();
+    answers_.clear();
+    return !held_.empty();
+  }
+  void finish(int) override {}
+  void release() {
+    for (Job& job : held_) answers_.push_back(job(store_));
+    held_.clear();
+  }
+  int asked = 0;
+
+ private:
+  FakeStore store_;
+  std::deque<Job> held_;
+  std::vector<Answer> answers_;
+};
+
+// A long write is asked after less and less often, so that a loop that turns fast does not
+// spend its time asking; a new job is asked after soon again.
+TEST(HistoryKeeperPolling, a_job_that_takes_long_is_asked_after_less_often) {
+  platform::ManualClock clock;
+  auto owned = std::make_unique<HeldRunner>();
+  HeldRunner& runner = *owned;
+  HistoryKeeper keeper(clock, std::move(owned), [] { return UnixTime{1000}; });
+  bool answered = false;
+  keeper.ask<int>([](Store&) { return 1; }, [&](int) { answered = true; });
+  clock.advance(10'000);
+  EXPECT_LE(runner.asked, 70) << "at most one ask in 160 ms after the first ones";
+  EXPECT_GE(runner.asked, 60);
+  runner.release();
+  clock.advance(HistoryKeeper::kCollectMaxMs);
+  EXPECT_TRUE(answered);
+
+  const int before = runner.asked;
+  keeper.ask<int>([](Store&) { return 2; }, [](int) {});
+  runner.release();
+  clock.advance(HistoryKeeper::kCollectMs);
+  EXPECT_EQ(runner.asked, before + 1);
+}
+
 TEST_F(HistoryKeeperTest, the_end_of_the_run_says_what_could_not_be_written) {
   store->failing = kLocked;
   keeper->keep(match(1));
