@@ -57,15 +57,6 @@ std::string lastMatchText(const history::Answer<std::vector<history::MatchRecord
   return "Last match (" + agoText(now - match.endedAt) + "): " + history::resultLine(match);
 }
 
-std::string_view rankingWord(history::Ranking ranking) {
-  switch (ranking) {
-    case history::Ranking::kills: return "kills";
-    case history::Ranking::captures: return "caps";
-    case history::Ranking::score: return "score";
-  }
-  return "score";
-}
-
 // "Top kills of the last 30 days: 1. Razor 12 (3 matches), 2. Nova 9 (1 match)".
 std::string leadersText(history::Ranking ranking,
                         const history::Answer<std::vector<history::Leader>>& found) {
@@ -73,7 +64,7 @@ std::string leadersText(history::Ranking ranking,
   const std::string days = std::to_string(history::kLeaderDays);
   if (found.value.empty()) return "No match in the last " + days + " days";
   std::string text = "Top ";
-  text.append(rankingWord(ranking)).append(" of the last ").append(days).append(" days:");
+  text.append(history::rankingName(ranking)).append(" of the last ").append(days).append(" days:");
   int place = 0;
   for (const history::Leader& leader : found.value) {
     ++place;
