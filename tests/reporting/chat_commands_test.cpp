@@ -451,10 +451,13 @@ struct ChatHistory : Chat {
 
   void SetUp() override {
     Chat::SetUp();
+    askHistoryIn("history.sqlite");
+  }
+  // The commands ask the history in this file of the scratch folder.
+  void askHistoryIn(const std::string& name) {
     keeper = std::make_unique<history::HistoryKeeper>(
         clock,
-        history::inlineRunner(
-            history::sqliteStore(dir.path("history.sqlite"), history::OpenFor::writing)),
+        history::inlineRunner(history::sqliteStore(dir.path(name), history::OpenFor::writing)),
         [] { return kNow; });
     chat.history = keeper.get();
   }
@@ -553,12 +556,7 @@ TEST_F(ChatHistory, an_unknown_ranking_gets_the_syntax_at_once) {
 
 TEST_F(ChatHistory, a_history_that_cannot_be_read_is_said_without_the_stores_words) {
   dir.writeFile("damaged.sqlite", "not a database at all");
-  keeper = std::make_unique<history::HistoryKeeper>(
-      clock,
-      history::inlineRunner(
-          history::sqliteStore(dir.path("damaged.sqlite"), history::OpenFor::writing)),
-      [] { return kNow; });
-  chat.history = keeper.get();
+  askHistoryIn("damaged.sqlite");
   privately("!last");
   privately("!top");
   answered();
