@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/url_password.h"
 #include "platform/whole_number.h"
 
 namespace app {
@@ -26,29 +27,33 @@ enum class Option {
   format,
 };
 
+// Whether an option takes a value: none, always, or one that may follow it (a word that
+// does not begin with '-', or after "=").
+enum class Takes { nothing, value, maybeValue };
+
 struct OptionName {
   std::string_view name;
   Option option;
-  bool takesValue;
+  Takes takes;
 };
 
 // clang-format off
 constexpr OptionName kOptions[] = {
-    {"-h", Option::help, false},
-    {"--help", Option::help, false},
-    {"--version", Option::version, false},
-    {"--headless", Option::headless, false},
-    {"--replay", Option::replay, true},
-    {"--config", Option::config, true},
-    {"--step-ms", Option::stepMs, true},
-    {"--grids", Option::grids, false},
-    {"--record", Option::record, true},
-    {"--no-timestamps", Option::noTimestamps, false},
-    {"--history", Option::history, false},
-    {"--last", Option::last, true},
-    {"--player", Option::player, true},
-    {"--since", Option::since, true},
-    {"--format", Option::format, true},
+    {"-h", Option::help, Takes::nothing},
+    {"--help", Option::help, Takes::nothing},
+    {"--version", Option::version, Takes::nothing},
+    {"--headless", Option::headless, Takes::nothing},
+    {"--replay", Option::replay, Takes::value},
+    {"--config", Option::config, Takes::value},
+    {"--step-ms", Option::stepMs, Takes::value},
+    {"--grids", Option::grids, Takes::nothing},
+    {"--record", Option::record, Takes::value},
+    {"--no-timestamps", Option::noTimestamps, Takes::nothing},
+    {"--history", Option::history, Takes::maybeValue},
+    {"--last", Option::last, Takes::value},
+    {"--player", Option::player, Takes::value},
+    {"--since", Option::since, Takes::value},
+    {"--format", Option::format, Takes::value},
 };
 // clang-format on
 
@@ -100,8 +105,14 @@ std::optional<std::string> combinationError(const Arguments& arguments, const Gi
   if ((arguments.recordFile || !arguments.timestamps) && !headless) {
     return "--record and --no-timestamps go with --headless";
   }
+  if (given.historyOption && replay) {
+    return "--last, --player, --since and --format do not go with --replay";
+  }
   if (given.historyOption && !history) {
     return "--last, --player, --since and --format go with --history";
+  }
+  if (history && arguments.historyFile && arguments.configPath) {
+    return "--history FILE and --config do not go together: FILE is the history to read";
   }
   return std::nullopt;
 }
@@ -134,13 +145,15 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
     const OptionName* option = find(word);
     if (!option) return fail("unknown argument '" + std::string(given[i]) + "'");
     const std::string name(word);
-    if (joined && !option->takesValue) return fail(name + " takes no value");
-    std::string value;
-    if (option->takesValue) {
-      if (!joined && i + 1 < given.size()) joined = given[++i];
-      if (!joined || joined->empty()) return fail(name + " needs a value");
-      value = std::string(*joined);
+    if (joined && option->takes == Takes::nothing) return fail(name + " takes no value");
+    if (!joined && i + 1 < given.size() &&
+        (option->takes == Takes::value ||
+         (option->takes == Takes::maybeValue && !given[i + 1].starts_with('-')))) {
+      joined = given[++i];
     }
+    if (option->takes == Takes::value && !joined) return fail(name + " needs a value");
+    if (joined && joined->empty()) return fail(name + " needs a value");
+    const std::string value(joined.value_or(std::string_view()));
     const auto once = [&](bool seen) -> std::optional<std::string> {
       if (seen) return name + " is given twice";
       return std::nullopt;
@@ -173,7 +186,15 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
         arguments.recordFile = value;
         break;
       case Option::noTimestamps: arguments.timestamps = false; break;
-      case Option::history: history = true; break;
+      case Option::history:
+        twice = once(history);
+        history = true;
+        if (platform::isPostgresUrl(value)) {
+          return fail("--history takes an SQLite file; a PostgreSQL history is named by "
+                      "historyurl in the settings");
+        }
+        if (!value.empty()) arguments.historyFile = value;
+        break;
       case Option::last: {
         twice = once(lastGiven);
         lastGiven = true;
@@ -212,14 +233,15 @@ ParsedArguments parseArguments(const std::vector<std::string_view>& given) {
   std::vector<std::string_view> frontEnds;
   if (headless) frontEnds.push_back("--headless");
   if (replay) frontEnds.push_back("--replay");
-  if (history) frontEnds.push_back("--history");
+  if (history && !replay) frontEnds.push_back("--history");  // with --replay, where it writes
   if (frontEnds.size() > 1) {
     return fail(std::string(frontEnds[0]) + " and " + std::string(frontEnds[1]) +
                 " do not go together");
   }
   if (headless) arguments.frontEnd = FrontEnd::headless;
   if (replay) arguments.frontEnd = FrontEnd::replay;
-  if (history) arguments.frontEnd = FrontEnd::history;
+  if (history && !replay) arguments.frontEnd = FrontEnd::history;
+  arguments.history = history;
   if (auto error = combinationError(arguments, optionsGiven)) return fail(*error);
   return parsed;
 }

@@ -26,6 +26,10 @@ struct Arguments {
   // The headless program's.
   std::optional<std::string> recordFile;
   bool timestamps = true;
+  // --history: the history to print, or with --replay the one the recording's matches are
+  // written to; historyFile names its SQLite file, else the settings name it.
+  bool history = false;
+  std::optional<std::string> historyFile;
   // The history's: the last matches, one player's, since a local time (seconds since 1970).
   int last = 10;
   std::optional<std::string> player;
@@ -47,8 +51,8 @@ inline constexpr std::string_view kUsage =
     "usage: vexmoor [--config PATH]\n"
     "       vexmoor [-h | --help] [--version]\n"
     "       vexmoor --headless [--config PATH] [--record FILE] [--no-timestamps]\n"
-    "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids]\n"
-    "       vexmoor --history [--config PATH] [--last N] [--player NAME] [--since DATE]\n"
+    "       vexmoor --replay FILE [--config PATH] [--step-ms N] [--grids] [--history [DB]]\n"
+    "       vexmoor --history [DB | --config PATH] [--last N] [--player NAME] [--since DATE]\n"
     "                         [--format text|csv|json]\n"
     "Administers a Tribes 2 dedicated server and announces its matches on IRC.\n"
     "  (no mode)        the window program\n"
@@ -56,8 +60,10 @@ inline constexpr std::string_view kUsage =
     "                   show (console: and irc: lines) until SIGINT, SIGTERM or SIGHUP\n"
     "  --replay FILE    print what the channel would have received for a recorded console\n"
     "                   stream (post: and topic: lines), without connecting anywhere\n"
-    "  --history        print the last finished matches from the match history, or one\n"
-    "                   player's matches and totals\n"
+    "  --history [DB]   print the last finished matches from the match history, or one\n"
+    "                   player's matches and totals; DB is an SQLite file of a history, else\n"
+    "                   the settings name it. With --replay: the recording's finished matches\n"
+    "                   are written to that history, timed back from FILE's modification time\n"
     "  --config PATH    the settings file (default $XDG_CONFIG_HOME/vexmoor/vexmoor.ini)\n"
     "  --record FILE    headless: write the console stream to FILE, for --replay\n"
     "  --no-timestamps  headless: lines without the local time in front\n"

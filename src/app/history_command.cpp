@@ -36,12 +36,22 @@ HistoryChoice chooseHistory(const std::string& settingsPath, const config::AppSe
   return {history::postgresStore(url, purpose), {}};
 }
 
+HistoryChoice chooseHistory(const std::optional<std::string>& file,
+                            const std::string& settingsPath, const config::AppSettings& settings,
+                            history::OpenFor purpose) {
+  if (file) return {history::sqliteStore(*file, purpose), {}};
+  return chooseHistory(settingsPath, settings, purpose);
+}
+
 int runHistoryCommand(const HistoryOptions& options, std::FILE* out, std::FILE* err) {
-  const StartSettings start = readSettings(options.configPath);
-  for (const std::string& error : start.errors) std::fprintf(err, "vexmoor: %s\n", error.c_str());
-  if (!start.errors.empty()) return 2;
-  HistoryChoice choice =
-      chooseHistory(start.path, start.loaded.settings.data, history::OpenFor::reading);
+  StartSettings start;
+  if (!options.file) {
+    start = readSettings(options.configPath);
+    for (const std::string& error : start.errors) std::fprintf(err, "vexmoor: %s\n", error.c_str());
+    if (!start.errors.empty()) return 2;
+  }
+  HistoryChoice choice = chooseHistory(options.file, start.path, start.loaded.settings.data,
+                                       history::OpenFor::reading);
   if (!choice.store) {
     std::fprintf(err, "vexmoor: %s\n", choice.error.c_str());
     return 2;

@@ -1,6 +1,6 @@
-// The match history as the settings name it, and the front end that prints it:
-// vexmoor --history [--config PATH] [--last N] [--player NAME] [--since DATE]
-//                   [--format text|csv|json]
+// The match history as the settings or the command line name it, and the front end that
+// prints it: vexmoor --history [DB | --config PATH] [--last N] [--player NAME] [--since DATE]
+//                              [--format text|csv|json]
 #pragma once
 
 #include <cstdio>
@@ -25,8 +25,13 @@ struct HistoryChoice {
 };
 HistoryChoice chooseHistory(const std::string& settingsPath, const config::AppSettings& settings,
                             history::OpenFor purpose);
+// The SQLite file that --history names, or else the store of the settings.
+HistoryChoice chooseHistory(const std::optional<std::string>& file,
+                            const std::string& settingsPath, const config::AppSettings& settings,
+                            history::OpenFor purpose);
 
 struct HistoryOptions {
+  std::optional<std::string> file;  // the SQLite file to read; else the settings name it
   std::optional<std::string> configPath;
   int last = 10;                      // matches at most
   std::optional<std::string> player;  // one player's matches and totals
@@ -35,7 +40,8 @@ struct HistoryOptions {
 };
 
 // Prints the report to out; returns the exit code: 0, 1 when the history cannot be read, 2
-// for unreadable settings or a history the settings cannot name (one line on err).
+// for unreadable settings or a history the settings cannot name (one line on err). With a
+// file the settings are not read.
 int runHistoryCommand(const HistoryOptions& options, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
     case app::FrontEnd::headless:
       return app::runHeadless({arguments.configPath, arguments.recordFile, arguments.timestamps});
     case app::FrontEnd::replay:
-      return app::runReplay(
-          {arguments.replayFile, arguments.configPath, arguments.stepMs, arguments.grids}, stdout,
-          stderr);
+      return app::runReplay({arguments.replayFile, arguments.configPath, arguments.stepMs,
+                             arguments.grids, arguments.history, arguments.historyFile},
+                            stdout, stderr);
     case app::FrontEnd::history:
-      return app::runHistoryCommand({arguments.configPath, arguments.last, arguments.player,
-                                     arguments.since, arguments.format},
+      return app::runHistoryCommand({arguments.historyFile, arguments.configPath, arguments.last,
+                                     arguments.player, arguments.since, arguments.format},
                                     stdout, stderr);
     case app::FrontEnd::window: break;
   }

@@ -57,6 +57,7 @@ Program::Program(std::string settingsPath, config::LoadedSettings settings, plat
     if (choice.store) {
       history = std::make_unique<history::HistoryKeeper>(
           clock_, history::threadRunner(std::move(choice.store)));
+      chat.history = history.get();
     } else {
       historyChoiceError_ = "match history not kept: " + choice.error;
     }
@@ -163,7 +164,10 @@ void Program::wire(platform::Link& consoleLink) {
 
   // A console start that waits for IRC follows the join, or the end of the IRC session.
   ircSession.channelJoined = [this] { startPendingConsole(); };
-  ircSession.sessionEnded = [this] { startPendingConsole(); };
+  ircSession.sessionEnded = [this] {
+    chat.ircSessionEnded();
+    startPendingConsole();
+  };
 }
 
 void Program::updateActions() {

@@ -1,13 +1,19 @@
 #include "app/replay.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "app/history_command.h"
 #include "app/settings_start.h"
 #include "config/settings_file.h"
 #include "console/line_handler.h"
+#include "history/match_record.h"
+#include "history/store.h"
 #include "matchlog/match_log.h"
 #include "platform/manual_clock.h"
 #include "reporting/console_pipeline.h"
@@ -88,6 +94,64 @@ void endBareLineFeeds(char* bytes, std::size_t size, bool& afterCr) {
   if (size > 0) afterCr = bytes[size - 1] == '\r' && bytes + size - 1 != lastTurned;
 }
 
+// The recording's finished matches, made as the program makes them at each final score table,
+// and timed in seconds on the replay's clock until the end of the stream is known.
+class ReplayedMatches {
+ public:
+  ReplayedMatches(const platform::ManualClock& clock, matchlog::MatchLog& log) : clock_(clock) {
+    log.events.matchStarted = [this] { matchClock_.matchStarted(seconds()); };
+    log.events.finalScoreBuilt = [this, &log] {
+      const history::UnixTime now = seconds();
+      const history::UnixTime began = matchClock_.matchEnded(now);
+      if (auto match = history::recordOf(log.players, log.server, log.match, began, now)) {
+        matches_.push_back(std::move(*match));
+      }
+    };
+  }
+  // The replay's clock, in whole seconds.
+  history::UnixTime seconds() const { return clock_.nowMs() / 1000; }
+  // The matches, moved in time so that second on the replay's clock falls on time.
+  std::vector<history::MatchRecord> placed(history::UnixTime second, history::UnixTime time) {
+    const history::UnixTime shift = time - second;
+    for (history::MatchRecord& match : matches_) {
+      match.startedAt += shift;
+      match.endedAt += shift;
+    }
+    return std::move(matches_);
+  }
+
+ private:
+  const platform::ManualClock& clock_;
+  history::MatchClock matchClock_;  // from the session's start, at 0
+  std::vector<history::MatchRecord> matches_;
+};
+
+// A writer waits 250 ms for another program's lock at each try: about 5 s in all.
+constexpr int kLockedTries = 20;
+
+// Writes every match, one transaction each; "history: N matches written to NAME" on out, or
+// the first failure on err with how many were written before it.
+int writeMatches(history::Store& store, const std::vector<history::MatchRecord>& matches,
+                 std::FILE* out, std::FILE* err) {
+  std::size_t written = 0;
+  for (const history::MatchRecord& match : matches) {
+    std::optional<history::StoreError> error;
+    for (int tries = 0; tries < kLockedTries; ++tries) {
+      error = store.write(match);
+      if (!error || error->kind != history::StoreError::Kind::locked) break;
+    }
+    if (error) {
+      std::fprintf(err, "vexmoor: match history: %s (%zu of %zu matches written)\n",
+                   error->text.c_str(), written, matches.size());
+      return 1;
+    }
+    ++written;
+  }
+  std::fprintf(out, "history: %zu %s written to %s\n", written,
+               written == 1 ? "match" : "matches", store.name().c_str());
+  return 0;
+}
+
 void printGrid(LineWriter& out, std::string_view name, const matchlog::PlayerGrid& grid) {
   out.write("grid: ", name);
   for (int row = 0; row < grid.rowCount(); ++row) {
@@ -114,6 +178,27 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     return 2;
   }
   const config::AppSettings& settings = loaded.settings.data;
+  // Opened before the replay: a history that cannot be written is said before any output.
+  std::unique_ptr<history::Store> store;
+  struct stat file {};
+  if (options.history) {
+    HistoryChoice choice =
+        chooseHistory(options.historyFile, start.path, settings, history::OpenFor::writing);
+    if (!choice.store) {
+      std::fprintf(err, "vexmoor: %s\n", choice.error.c_str());
+      return 2;
+    }
+    if (const std::optional<history::StoreError> error = choice.store->prepare()) {
+      std::fprintf(err, "vexmoor: match history: %s\n", error->text.c_str());
+      return 2;
+    }
+    if (::fstat(::fileno(stream.get()), &file) != 0) {
+      std::fprintf(err, "vexmoor: cannot read %s: %s\n", options.file.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    store = std::move(choice.store);
+  }
 
   platform::ManualClock clock;
   LineWriter writer(out);
@@ -127,6 +212,8 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   pipeline.connect();
   pipeline.announcer.CurrentChannel = settings.channel;
   if (!options.grids) pipeline.log.grids.setUpkeep(matchlog::PlayerGrids::Upkeep::MembersOnly);
+  std::optional<ReplayedMatches> matches;
+  if (store) matches.emplace(clock, pipeline.log);
 
   // As the program's start-up and a session start leave the match. The session is past its
   // start-up with no token, so no line passes for a reply to a query.
@@ -148,6 +235,8 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   }
   // An editor may save the last line without its line end; it counts all the same.
   if (!assembler.pendingLine().empty()) assembler.TelnetDataAvailable("\r", 1);
+  // The file was last written as its last line came.
+  const history::UnixTime streamEnd = matches ? matches->seconds() : 0;
   for (int second = 0; second < 60; ++second) clock.advance(1000);
 
   if (options.grids) {
@@ -155,7 +244,9 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
     printGrid(writer, "GridRed", log.grids.GridRed);
     printGrid(writer, "GridNoTeam", log.grids.GridNoTeam);
   }
-  return 0;
+  if (!matches) return 0;
+  return writeMatches(*store, matches->placed(streamEnd, history::UnixTime(file.st_mtime)), out,
+                      err);
 }
 
 }  // namespace app

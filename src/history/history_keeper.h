@@ -73,6 +73,8 @@ class HistoryKeeper {
 
   std::size_t waiting() const { return waiting_.size(); }
   const std::string& storeName() const { return runner_->storeName(); }
+  // The time now, as the records are stamped.
+  UnixTime now() const { return now_(); }
 
   // One line for the console display (and the headless mode's stderr).
   std::function<void(const std::string& line)> troubleShown;

@@ -320,10 +320,19 @@ class DatabaseStore final : public Store {
 
 }  // namespace
 
+std::string_view rankingName(Ranking ranking) {
+  switch (ranking) {
+    case Ranking::kills: return "kills";
+    case Ranking::captures: return "caps";
+    case Ranking::score: return "score";
+  }
+  return "score";
+}
+
 std::optional<Ranking> rankingNamed(std::string_view name) {
-  if (name == "kills") return Ranking::kills;
-  if (name == "caps") return Ranking::captures;
-  if (name == "score") return Ranking::score;
+  for (Ranking ranking : {Ranking::kills, Ranking::captures, Ranking::score}) {
+    if (rankingName(ranking) == name) return ranking;
+  }
   return std::nullopt;
 }
 

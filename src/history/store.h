@@ -56,6 +56,7 @@ struct PlayerHistory {
 enum class Ranking { kills, captures, score };
 // "kills", "caps" or "score", as a chat command names them.
 std::optional<Ranking> rankingNamed(std::string_view name);
+std::string_view rankingName(Ranking ranking);
 // The best players are those of this many days, this many of them.
 inline constexpr int kLeaderDays = 30;
 inline constexpr int kLeaderCount = 5;

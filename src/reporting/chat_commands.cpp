@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <vector>
 
+#include "irc/outgoing.h"
 #include "matchlog/event_text.h"
 #include "matchlog/statistics_columns.h"
 #include "platform/constant_time.h"
@@ -22,7 +25,56 @@ std::string senderOf(const irc::TUser& user) {
 
 constexpr std::string_view kRconSyntax = "Syntax: rcon PASSWORD COMMAND";
 constexpr std::string_view kHelp =
-    "Commands: !players, !stats NAME, !score, !time, !help; admins: rcon PASSWORD COMMAND";
+    "Commands: !players, !stats NAME, !score, !time, !last, !top [kills|caps|score], !help; "
+    "admins: rcon PASSWORD COMMAND";
+
+constexpr std::string_view kHistoryOff = "The match history is off on this server";
+constexpr std::string_view kHistoryUnavailable =
+    "The match history is not available on this server";
+// The store's own words name files and hosts of the server: they stay on its console.
+constexpr std::string_view kHistoryUnreadable = "The match history cannot be read right now";
+constexpr std::string_view kTopSyntax = "Syntax: !top [kills|caps|score]";
+
+// An answer that failed for another reason than a history with nothing in it yet.
+template <typename T>
+bool unreadable(const history::Answer<T>& found) {
+  return found.error && found.error->kind != history::StoreError::Kind::empty;
+}
+
+// "just now", "N min ago", "N h ago" up to two days, then "N days ago".
+std::string agoText(history::UnixTime seconds) {
+  if (seconds < 60) return "just now";
+  if (seconds < 3600) return std::to_string(seconds / 60) + " min ago";
+  if (seconds < 48 * 3600) return std::to_string(seconds / 3600) + " h ago";
+  return std::to_string(seconds / 86400) + " days ago";
+}
+
+std::string lastMatchText(const history::Answer<std::vector<history::MatchRecord>>& found,
+                          history::UnixTime now) {
+  if (unreadable(found)) return std::string(kHistoryUnreadable);
+  if (found.value.empty()) return "No match in the history yet";
+  const history::MatchRecord& match = found.value.front();
+  return "Last match (" + agoText(now - match.endedAt) + "): " + history::resultLine(match);
+}
+
+// "Top kills of the last 30 days: 1. Razor 12 (3 matches), 2. Nova 9 (1 match)".
+std::string leadersText(history::Ranking ranking,
+                        const history::Answer<std::vector<history::Leader>>& found) {
+  if (unreadable(found)) return std::string(kHistoryUnreadable);
+  const std::string days = std::to_string(history::kLeaderDays);
+  if (found.value.empty()) return "No match in the last " + days + " days";
+  std::string text = "Top ";
+  text.append(history::rankingName(ranking)).append(" of the last ").append(days).append(" days:");
+  int place = 0;
+  for (const history::Leader& leader : found.value) {
+    ++place;
+    text.append(place == 1 ? " " : ", ").append(std::to_string(place)).append(". ");
+    text.append(irc::cutToFit(leader.name, ChatCommands::kNameBytes)).append(" ");
+    text.append(std::to_string(leader.value)).append(" (").append(std::to_string(leader.matches));
+    text.append(leader.matches == 1 ? " match)" : " matches)");
+  }
+  return text;
+}
 
 // "locked for N minutes", the minutes rounded up.
 std::string lockedText(std::int64_t ms) {
@@ -110,9 +162,17 @@ void ChatCommands::ircClientMessage(irc::TUser* user, irc::TChannel* channel,
     score(*user);
   } else if (command == "!time") {
     time(*user);
+  } else if (command == "!last") {
+    last(*user);
+  } else if (command == "!top") {
+    top(*user);
   } else if (command == "!help") {
     answer(*user, kHelp);
   }
+}
+
+void ChatCommands::ircSessionEnded() {
+  ++ircSession_;
 }
 
 void ChatCommands::rcon(const irc::TUser& user, const std::string& content) {
@@ -223,8 +283,12 @@ bool ChatCommands::answerAllowed(const irc::TUser& user) {
   return true;
 }
 
+bool ChatCommands::mayAnswer(const irc::TUser& user) {
+  return irc_.isRegistered() && answerAllowed(user);
+}
+
 bool ChatCommands::answer(const irc::TUser& user, std::string_view text) {
-  if (!irc_.isRegistered() || !answerAllowed(user)) return false;
+  if (!mayAnswer(user)) return false;
   irc_.Say(user.Nick(), text);
   return true;
 }
@@ -267,6 +331,64 @@ void ChatCommands::time(const irc::TUser& user) {
   const std::int32_t minutes = log_.match.MatchMinutes;
   announcer_.PostLine(user.Nick(), "\x02" + std::to_string(minutes) + "\x02" +
                                        (minutes == 1 ? " min played" : " mins played"));
+}
+
+bool ChatCommands::saidNoHistory(const irc::TUser& user) {
+  if (history) return false;
+  answer(user, settings_.history ? kHistoryUnavailable : kHistoryOff);
+  return true;
+}
+
+template <typename V>
+void ChatCommands::askHistory(const irc::TUser& user,
+                              std::function<history::Answer<V>(history::Store&)> question,
+                              std::function<std::string(const history::Answer<V>&)> text) {
+  if (!mayAnswer(user)) return;
+  // The sender's record may be gone by the answer (a quit, the end of the session): its nick
+  // is kept instead.
+  history->ask<history::Answer<V>>(
+      std::move(question),
+      [alive = std::weak_ptr<ChatCommands*>(self_), session = ircSession_, nick = user.Nick(),
+       text = std::move(text)](history::Answer<V> found) {
+        const std::shared_ptr<ChatCommands*> commands = alive.lock();
+        if (!commands) return;
+        ChatCommands& chat = **commands;
+        if (unreadable(found)) {
+          chat.addLine("*** The match history could not answer " + nick + ": " +
+                       found.error->text);
+        }
+        if (chat.ircSession_ != session || !chat.irc_.isRegistered()) return;
+        std::string copy;
+        chat.irc_.Say(nick, irc::cutToFit(oneLine(text(found), copy), kHistoryAnswerBytes));
+      });
+}
+
+void ChatCommands::last(const irc::TUser& user) {
+  if (saidNoHistory(user)) return;
+  using Found = history::Answer<std::vector<history::MatchRecord>>;
+  const history::UnixTime now = history->now();
+  askHistory<std::vector<history::MatchRecord>>(
+      user, [](history::Store& store) { return store.recentMatches(0, 1); },
+      [now](const Found& found) { return lastMatchText(found, now); });
+}
+
+void ChatCommands::top(const irc::TUser& user) {
+  if (saidNoHistory(user)) return;
+  const std::string named = platform::lowerCase(token_.NextToken());
+  const std::optional<history::Ranking> ranking =
+      named.empty() ? history::Ranking::score : history::rankingNamed(named);
+  if (!ranking) {
+    answer(user, kTopSyntax);
+    return;
+  }
+  using Found = history::Answer<std::vector<history::Leader>>;
+  const history::UnixTime since = history->now() - history::UnixTime(history::kLeaderDays) * 86400;
+  askHistory<std::vector<history::Leader>>(
+      user,
+      [ranking = *ranking, since](history::Store& store) {
+        return store.leaders(ranking, since, history::kLeaderCount);
+      },
+      [ranking = *ranking](const Found& found) { return leadersText(ranking, found); });
 }
 
 }  // namespace reporting

@@ -1,17 +1,19 @@
 // What IRC users can ask of the program by private message: the commands, the player list, a
-// player's statistics, the score, the match time, and (with the admin password) a command for
-// the game server's console. Messages said in a channel are only shown in the IRC window.
-// Answers go through the IRC client; relayed console commands, wrong passwords and lock-outs
-// are written to the audit log.
+// player's statistics, the score, the match time, the last match and the best players of the
+// match history, and (with the admin password) a command for the game server's console.
+// Messages said in a channel are only shown in the IRC window. Answers go through the IRC
+// client; relayed console commands, wrong passwords and lock-outs are written to the audit log.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/app_settings.h"
 #include "console/command_queue.h"
+#include "history/history_keeper.h"
 #include "irc/channels.h"
 #include "irc/sender_window.h"
 #include "irc/users.h"
@@ -41,13 +43,26 @@ class ChatCommands {
   // more answers are dropped without a word.
   static constexpr int kMaxAnswers = 5;
   static constexpr std::int64_t kAnswerWindowMs = 15 * 1000;
+  // The bytes an answer from the history is built to: what an IRC line leaves for the text
+  // beside a long prefix (":nick!user@host ") and a long nick to send to. Player names in the
+  // best players' answer are cut to kNameBytes, so that five fit.
+  static constexpr std::size_t kHistoryAnswerBytes = 350;
+  static constexpr std::size_t kNameBytes = 32;
 
   ChatCommands(IrcOutput& irc, Announcer& announcer, console::CommandQueue& console,
                const matchlog::MatchLog& log, const config::AppSettings& settings,
                platform::Clock& clock, platform::AuditLog& audit);
+  ChatCommands(const ChatCommands&) = delete;
+  ChatCommands& operator=(const ChatCommands&) = delete;
 
   // The IRC client's OnMessage: channel is nullptr for a private message.
   void ircClientMessage(irc::TUser* user, irc::TChannel* channel, const std::string& content);
+  // The IRC session ended: the history's answers still due to its senders are not sent.
+  void ircSessionEnded();
+
+  // The match history that !last and !top ask; none when the settings turn it off or name none
+  // that can be used. Its answers arrive later, on the event loop.
+  history::HistoryKeeper* history = nullptr;
 
   std::function<void(const std::string& line)> ircWindowLine;  // a line for the IRC window
 
@@ -56,9 +71,23 @@ class ChatCommands {
   void stats(const irc::TUser& user);
   void score(const irc::TUser& user);
   void time(const irc::TUser& user);
+  void last(const irc::TUser& user);
+  void top(const irc::TUser& user);
+  // Without a history to ask, the sender is told why; false when there is one.
+  bool saidNoHistory(const irc::TUser& user);
+  // Asks the history on the sender's behalf, within its share of answers; the text made of the
+  // store's answer is said to the sender's nick when it arrives, unless the IRC session has
+  // ended meanwhile or these commands are gone. Why the store could not answer is shown in the
+  // IRC window.
+  template <typename V>
+  void askHistory(const irc::TUser& user,
+                  std::function<history::Answer<V>(history::Store&)> question,
+                  std::function<std::string(const history::Answer<V>&)> text);
   // Says text to the sender while registered and within its share of answers; false when it
   // was not said.
   bool answer(const irc::TUser& user, std::string_view text);
+  // True while registered and within the sender's share of answers, which it counts.
+  bool mayAnswer(const irc::TUser& user);
   // False when the sender has had its share of answers; counts the answer otherwise.
   bool answerAllowed(const irc::TUser& user);
   // A wrong password counted for the host and for everyone, with the notices of a lock-out;
@@ -85,6 +114,9 @@ class ChatCommands {
   irc::SenderWindow lockTold_{1, kLockoutMs};
   irc::SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
   bool auditFailureShown_ = false;  // until a write succeeds again
+  std::uint64_t ircSession_ = 0;    // counts the IRC sessions ended
+  // The history's answers hold it weakly: one that arrives after these commands is dropped.
+  std::shared_ptr<ChatCommands*> self_ = std::make_shared<ChatCommands*>(this);
 };
 
 }  // namespace reporting

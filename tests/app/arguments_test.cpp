@@ -78,9 +78,21 @@ const ErrorCase kErrors[] = {
     {"history_and_headless",
      {"--history", "--headless"},
      "--headless and --history do not go together"},
-    {"history_and_replay",
-     {"--replay", "a.log", "--history"},
-     "--replay and --history do not go together"},
+    {"history_file_and_headless",
+     {"--headless", "--history", "h.sqlite"},
+     "--headless and --history do not go together"},
+    {"history_twice", {"--history", "a.sqlite", "--history"}, "--history is given twice"},
+    {"history_file_empty", {"--history="}, "--history needs a value"},
+    {"history_file_and_config",
+     {"--history", "h.sqlite", "--config", "x.ini"},
+     "--history FILE and --config do not go together: FILE is the history to read"},
+    {"history_server_url",
+     {"--history", "postgresql://league:s3cret@db/history"},
+     "--history takes an SQLite file; a PostgreSQL history is named by historyurl in the "
+     "settings"},
+    {"history_options_in_a_replay",
+     {"--replay", "a.log", "--history", "h.sqlite", "--last", "3"},
+     "--last, --player, --since and --format do not go with --replay"},
     {"player_without_history",
      {"--headless", "--player", "Razor"},
      "--last, --player, --since and --format go with --history"},
@@ -142,6 +154,30 @@ TEST(Arguments, the_history_takes_its_count_player_date_and_format) {
   EXPECT_EQ(parsed.arguments.since, 1714593600);  // 2024-05-01 20:00 UTC
   EXPECT_EQ(parsed.arguments.format, history::Format::json);
   EXPECT_EQ(parseArguments({"--history", "--since=2024-05-01"}).arguments.since, 1714521600);
+}
+
+// The history's file is the word after --history that is no option, or the value after "=".
+TEST(Arguments, the_history_may_name_its_file_to_read_or_for_the_replay_to_fill) {
+  const struct {
+    Words given;
+    FrontEnd frontEnd;
+    std::optional<std::string> file;
+  } cases[] = {
+      {{"--history", "league.sqlite", "--last", "3"}, FrontEnd::history, "league.sqlite"},
+      {{"--history", "--last", "3"}, FrontEnd::history, std::nullopt},
+      {{"--history=-odd.sqlite"}, FrontEnd::history, "-odd.sqlite"},
+      {{"--replay", "a.log", "--history", "h.sqlite", "--config", "x.ini"}, FrontEnd::replay,
+       "h.sqlite"},
+      {{"--history", "--replay=a.log"}, FrontEnd::replay, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments parsed = parseArguments(c.given);
+    ASSERT_EQ(parsed.error, std::nullopt) << c.given[0];
+    EXPECT_EQ(parsed.arguments.frontEnd, c.frontEnd);
+    EXPECT_TRUE(parsed.arguments.history);
+    EXPECT_EQ(parsed.arguments.historyFile, c.file);
+  }
+  EXPECT_FALSE(parseArguments({"--replay", "a.log"}).arguments.history);
 }
 
 TEST(Arguments, headless_lines_may_go_without_stamps) {

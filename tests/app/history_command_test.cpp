@@ -98,11 +98,15 @@ class HistoryCommandTest : public testing::Test {
         history::sqliteStore(scratch.path("vexmoor-history.sqlite"), history::OpenFor::writing);
     for (const MatchRecord& match : recordedMatches()) ASSERT_EQ(store->write(match), std::nullopt);
   }
+  // vexmoor --history --config SCRATCH/vexmoor.ini ARGS...
   CommandRun run(const std::vector<std::string_view>& args) {
     std::vector<std::string_view> given = {"--history", "--config"};
     const std::string settingsPath = scratch.path("vexmoor.ini");
     given.push_back(settingsPath);
     given.insert(given.end(), args.begin(), args.end());
+    return runArguments(given);
+  }
+  CommandRun runArguments(const std::vector<std::string_view>& given) {
     const ParsedArguments parsed = parseArguments(given);
     EXPECT_EQ(parsed.error, std::nullopt);
     const Arguments& a = parsed.arguments;
@@ -110,7 +114,8 @@ class HistoryCommandTest : public testing::Test {
     std::FILE* err = std::tmpfile();
     CommandRun result;
     result.exitCode =
-        runHistoryCommand({a.configPath, a.last, a.player, a.since, a.format}, out, err);
+        runHistoryCommand({a.historyFile, a.configPath, a.last, a.player, a.since, a.format},
+                          out, err);
     result.out = streamText(out);
     result.err = streamText(err);
     std::fclose(out);
@@ -189,6 +194,24 @@ TEST_F(HistoryCommandTest, historyfile_names_another_file_beside_the_settings) {
   const CommandRun result = run({"--format", "csv"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("Katabatic"), std::string::npos);
+}
+
+// No settings are read: the file alone is the history.
+TEST_F(HistoryCommandTest, a_file_given_with_history_is_read_as_it_is_named) {
+  const std::string path = scratch.path("archive.sqlite");
+  const std::unique_ptr<history::Store> store =
+      history::sqliteStore(path, history::OpenFor::writing);
+  ASSERT_EQ(store->write(recordedMatches()[0]), std::nullopt);
+  const CommandRun result = runArguments({"--history", path, "--format", "csv"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find(",Katabatic,CTF,Storm,3,Inferno,1,4\r\n"), std::string::npos)
+      << result.out;
+
+  const CommandRun missing = runArguments({"--history", scratch.path("none.sqlite")});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.err,
+            "vexmoor: match history: " + scratch.path("none.sqlite") + ": no match history yet\n");
+  EXPECT_FALSE(scratch.exists("none.sqlite"));
 }
 
 TEST_F(HistoryCommandTest, a_url_of_another_kind_is_refused_without_its_password) {

@@ -1,11 +1,16 @@
 #include "app/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "app/history_command.h"
+#include "history/store.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace app {
@@ -219,6 +224,151 @@ TEST(Replay, hostile_streams_give_one_line_per_post_and_no_crash) {
             std::string::npos);
   EXPECT_NE(result.out.find("says\x02:\x02 one\n"), std::string::npos);  // a LF ends a line
 }
+
+// Recordings replayed into a history, as an archive of them becomes one.
+struct ReplayHistory : testing::Test {
+  static constexpr history::UnixTime kModified = 1714593600;  // 2024-05-01 20:00 UTC
+
+  // The recorded stream, copied so that its modification time can be set.
+  std::string recording(const std::string& stream, history::UnixTime modified) {
+    const std::string copy = scratch.path(stream + ".log");
+    scratch.writeFile(stream + ".log", readFile(kData + stream + ".log"));
+    const timeval times[2] = {{modified, 0}, {modified, 0}};
+    EXPECT_EQ(::utimes(copy.c_str(), times), 0);
+    return copy;
+  }
+  ReplayOptions intoHistory(const std::string& stream, const std::string& settings, int stepMs,
+                            history::UnixTime modified = kModified) {
+    ReplayOptions options = match(stream, settings, stepMs);
+    options.file = recording(stream, modified);
+    options.history = true;
+    options.historyFile = database;
+    return options;
+  }
+  std::vector<history::MatchRecord> readBack(const std::string& path) {
+    const auto answer = history::sqliteStore(path, history::OpenFor::reading)->recentMatches(0, 10);
+    EXPECT_EQ(answer.error, std::nullopt) << answer.error->text;
+    return answer.value;
+  }
+
+  platform::ScratchDirectory scratch{testing::TempDir()};
+  const std::string database = scratch.path("archive/history.sqlite");
+};
+
+TEST_F(ReplayHistory, each_recorded_match_is_written_timed_back_from_the_files_modification) {
+  const Result first = replay(intoHistory("ctf_match", "ctf_match", 1000));
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "");
+  // The channel's lines as without the history, then what was written.
+  EXPECT_EQ(first.out, readFile(kData + "ctf_match.expected") + "history: 1 match written to " +
+                           database + "\n");
+  // A recording of the day before.
+  ASSERT_EQ(replay(intoHistory("joined_match", "joined_match", 5000, kModified - 86400)).status,
+            0);
+
+  const std::vector<history::MatchRecord> matches = readBack(database);
+  ASSERT_EQ(matches.size(), 2u);
+  // 45 lines a second apart: "START MATCH" is the tenth, "game over" the third from the end.
+  const history::MatchRecord& ctf = matches[0];
+  EXPECT_EQ(ctf.startedAt, kModified - 36);
+  EXPECT_EQ(ctf.endedAt, kModified - 3);
+  EXPECT_EQ(history::resultLine(ctf), "Katabatic (): Storm 101 - Inferno 0");
+  // In the final table's order: team 1, team 2, then the observers.
+  std::vector<std::string> players;
+  for (const history::PlayerResult& player : ctf.players) {
+    players.push_back(player.name + " " + std::to_string(player.team));
+  }
+  EXPECT_EQ(players, (std::vector<std::string>{"Sgt. Pepper 1", "Razor 1", "Nova 2", "Doom 0",
+                                               "{ unknown } 0"}));
+  EXPECT_EQ(ctf.players[0].statistic("captures"), 1);
+  EXPECT_EQ(matches[1].missionName, "Damnation");
+  EXPECT_LE(matches[1].endedAt, kModified - 86400);
+  EXPECT_LT(matches[1].startedAt, matches[1].endedAt);
+
+  // Read back as the command line reads a history named by its file.
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  HistoryOptions read;
+  read.file = database;
+  read.format = history::Format::csv;
+  EXPECT_EQ(runHistoryCommand(read, out, err), 0);
+  std::rewind(out);
+  char line[512] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);  // the header
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_EQ(std::string(line),
+            "2024-05-01T19:59:24Z,2024-05-01T19:59:57Z,,Katabatic,,Storm,101,Inferno,0,5\r\n");
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_TRUE(std::string(line).find(",2024-04-30T19:5") != std::string::npos) << line;
+  std::fclose(out);
+  std::fclose(err);
+}
+
+TEST_F(ReplayHistory, without_a_file_the_history_the_settings_name_is_written) {
+  scratch.writeFile("vexmoor.ini", "[data]\nhistoryfile=replayed.sqlite\nhistory=false\n");
+  ReplayOptions options = intoHistory("ctf_match", "ctf_match", 1000);
+  options.configPath = scratch.path("vexmoor.ini");
+  options.historyFile.reset();
+  const Result result = replay(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("history: 1 match written to " +
+                                   scratch.path("replayed.sqlite") + "\n"));
+  EXPECT_EQ(readBack(scratch.path("replayed.sqlite")).size(), 1u);
+}
+
+struct BadHistoryCase {
+  const char* name;
+  std::function<void(const platform::ScratchDirectory&)> prepare;
+  std::string historyFile;  // in the scratch folder; empty: the settings name it
+  std::string settings;
+  std::string error;        // after "vexmoor: ", with SCRATCH for the folder
+};
+
+class ReplayBadHistory : public ReplayHistory,
+                         public testing::WithParamInterface<BadHistoryCase> {};
+
+// Said before the replay prints anything, and nothing is made or changed.
+TEST_P(ReplayBadHistory, is_one_line_and_exit_2) {
+  const BadHistoryCase& c = GetParam();
+  c.prepare(scratch);
+  scratch.writeFile("vexmoor.ini", c.settings);
+  ReplayOptions options = intoHistory("ctf_match", "ctf_match", 1000);
+  options.configPath = scratch.path("vexmoor.ini");
+  options.historyFile.reset();
+  if (!c.historyFile.empty()) options.historyFile = scratch.path(c.historyFile);
+  const std::string before = scratch.listing();
+  const Result result = replay(options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  std::string error = "vexmoor: " + c.error + "\n";
+  for (std::size_t at; (at = error.find("SCRATCH")) != std::string::npos;) {
+    error.replace(at, 7, scratch.path());
+  }
+  EXPECT_EQ(result.err, error);
+  EXPECT_EQ(scratch.listing(), before);
+}
+
+const BadHistoryCase kBadHistories[] = {
+    {"folder_that_is_a_file",
+     [](const auto& dir) { dir.writeFile("plain", "text"); },
+     "plain/history.sqlite",
+     "",
+     "match history: SCRATCH/plain/history.sqlite: cannot be made (Not a directory)"},
+    {"damaged_file",
+     [](const auto& dir) { dir.writeFile("damaged.sqlite", "not a database at all"); },
+     "damaged.sqlite",
+     "",
+     "match history: SCRATCH/damaged.sqlite: not a match history database, or damaged; it is "
+     "left as it is"},
+    {"url_of_another_kind",
+     [](const auto&) {},
+     "",
+     "[data]\nhistoryurl=mysql://league:s3cret@db.example/history\n",
+     "historyurl must begin with postgresql:// (it is \"mysql://league@db.example/history\")"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayBadHistory, testing::ValuesIn(kBadHistories),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app

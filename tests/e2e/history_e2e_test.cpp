@@ -1,17 +1,21 @@
-// The headless program against the scripted console through a whole match: the match reaches
-// the history beside the settings, and vexmoor --history prints it.
+// The headless program against the scripted console through whole matches: each reaches the
+// history beside the settings, vexmoor --history prints it, and an IRC user asks for it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <optional>
 #include <string>
 
 #include "history/store.h"
+#include "irc/outgoing.h"
 #include "platform/testing/scratch_directory.h"
 
 #include "console_simulator.h"
 #include "event_loop.h"
+#include "ngircd_server.h"
+#include "raw_irc_peer.h"
 
 namespace {
 
@@ -24,6 +28,12 @@ std::string runProgram(const QStringList& arguments) {
   EXPECT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   return program.readAllStandardOutput().toStdString();
+}
+
+// Whether the history at path holds count matches by now.
+bool holds(const std::string& path, std::size_t count) {
+  const auto answer = history::sqliteStore(path, history::OpenFor::reading)->recentMatches(0, 10);
+  return !answer.error && answer.value.size() >= count;
 }
 
 TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
@@ -44,11 +54,7 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
                 {"--headless", "--config", QString::fromStdString(config)});
 
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  const auto recorded = [&] {
-    const auto answer = history::sqliteStore(path, history::OpenFor::reading)->recentMatches(0, 10);
-    return !answer.error && !answer.value.empty();
-  };
-  ASSERT_TRUE(runUntil(recorded, 60000)) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000)) << program.readAllStandardError().toStdString();
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitCode(), 0);
@@ -64,6 +70,76 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
       runProgram({"--history", "--config", QString::fromStdString(config), "--player", "razor"});
   EXPECT_TRUE(razor.starts_with("Razor: 1 match\n")) << razor;
   EXPECT_NE(razor.find("Katabatic  CTF   Storm  won"), std::string::npos) << razor;
+}
+
+// Two matches through the headless program, then !last and !top asked in private over a real
+// IRC server; each answer in one line that the server relays whole.
+TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_matches) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  NgircdServer irc;
+  ASSERT_TRUE(irc.start());
+  scratch.writeFile(
+      "two_matches.txt",
+      "[server]\nhostname = Vexmoor CTF Test\nmaxplayers = 16\nteams = Observer:Storm:Inferno\n"
+      "score = 0:0\nmission = Katabatic:CTF\n[missions]\nCTF = Katabatic Minotaur\n"
+      "[players]\n2001, Razor, 1, 1, Human\n2002, Nova, 2, 2, Human\n[script]\nafter_queries\n"
+      "wait 200\nlog LOG: START MATCH\nwait 100\n"
+      "log LOG: Nova (pl 2/cl 2002) killed by Razor (pl 1/cl 2001) using disc\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) took team 2 flag\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) capped team 1 flag\nset score 1:0\nwait 100\n"
+      "log LOG: game over\nwait 300\nset mission Minotaur:CTF\nset score 0:0\n"
+      "log LOADING MISSION: Minotaur\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) joined team 1\nlog LOG: Nova (pl 2/cl 2002) joined team 2\n"
+      "wait 100\nlog LOG: START MATCH\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) killed by Nova (pl 2/cl 2002) using chaingun\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) killed by Nova (pl 2/cl 2002) using chaingun\nwait 100\n"
+      "log LOG: Razor (pl 1/cl 2001) killed by Nova (pl 2/cl 2002) using chaingun\nwait 100\n"
+      "log LOG: game over\n");
+  ConsoleSimulator simulator(kSource, scratch.path("two_matches.txt"), scratch.path("console.log"));
+  ASSERT_GT(simulator.port, 0);
+  scratch.writeFile("vexmoor.ini", "[data]\nserver=127.0.0.1\nrconport=" +
+                                       std::to_string(simulator.port) +
+                                       "\nrconpassword=secret\nircserver=127.0.0.1\n"
+                                       "ircserverport=" +
+                                       std::to_string(irc.port()) +
+                                       "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n");
+  QProcess program;
+  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
+                {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
+  const std::string path = scratch.path("vexmoor-history.sqlite");
+  ASSERT_TRUE(runUntil([&] { return holds(path, 2); }, 60000))
+      << program.readAllStandardOutput().toStdString()
+      << program.readAllStandardError().toStdString();
+
+  RawIrcPeer asker;
+  ASSERT_TRUE(asker.connect(irc.port()));
+  ASSERT_TRUE(asker.registerAs("asker"));
+  const std::string answerHead = "PRIVMSG asker :";
+  const auto ask = [&](const std::string& command) -> std::string {
+    asker.send("PRIVMSG Vex :" + command);
+    const std::optional<std::string> line = asker.waitFor(
+        [&](const std::string& l) {
+          return l.starts_with(":Vex!") && l.find(answerHead) != std::string::npos;
+        },
+        10000);
+    if (!line) return "no answer to " + command + "\n" + asker.transcript();
+    EXPECT_LE(line->size() + 2, irc::kMaxLineLength);
+    return line->substr(line->find(answerHead) + answerHead.size());
+  };
+  EXPECT_EQ(ask("!last"), "Last match (just now): Minotaur (CTF): Storm 0 - Inferno 0");
+  EXPECT_EQ(ask("!top kills"),
+            "Top kills of the last 30 days: 1. Nova 3 (2 matches), 2. Razor 1 (2 matches)");
+  EXPECT_EQ(ask("!TOP caps"),
+            "Top caps of the last 30 days: 1. Razor 1 (2 matches), 2. Nova 0 (2 matches)");
+  EXPECT_EQ(ask("!top"),
+            "Top score of the last 30 days: 1. Razor 4 (2 matches), 2. Nova 3 (2 matches)");
+  EXPECT_EQ(ask("!top deaths"), "Syntax: !top [kills|caps|score]");
+
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "history/store_runner.h"
+#include "history_samples.h"
+#include "irc/outgoing.h"
 #include "irc_text.h"
 #include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
@@ -91,8 +94,8 @@ TEST_F(Chat, time_goes_to_the_sender_in_minutes_played) {
 TEST_F(Chat, help_names_every_command) {
   privately("!HELP");
   EXPECT_EQ(window, Lines{"Message from <Bob> !HELP"});
-  EXPECT_EQ(client.sent, Lines{"say Bob Commands: !players, !stats NAME, !score, !time, !help; "
-                               "admins: rcon PASSWORD COMMAND"});
+  EXPECT_EQ(client.sent, Lines{"say Bob Commands: !players, !stats NAME, !score, !time, !last, "
+                               "!top [kills|caps|score], !help; admins: rcon PASSWORD COMMAND"});
 }
 
 TEST_F(Chat, score_gives_the_mission_its_type_and_both_teams_scores) {
@@ -437,6 +440,224 @@ TEST(AuditLogPath, is_beside_the_settings_file) {
   EXPECT_EQ(auditLogPath("/home/u/.config/vexmoor/vexmoor.ini"),
             "/home/u/.config/vexmoor/vexmoor-audit.log");
   EXPECT_EQ(auditLogPath("vexmoor.ini"), "vexmoor-audit.log");
+}
+
+
+// !last and !top against a real SQLite file, run inline; the answers arrive when the loop
+// collects them, as they do from the store's thread.
+struct ChatHistory : Chat {
+  static constexpr history::UnixTime kNow = 1714600000;
+  static constexpr history::UnixTime kDay = 86400;
+
+  void SetUp() override {
+    Chat::SetUp();
+    askHistoryIn("history.sqlite");
+  }
+  // The commands ask the history in this file of the scratch folder.
+  void askHistoryIn(const std::string& name) {
+    keeper = std::make_unique<history::HistoryKeeper>(
+        clock,
+        history::inlineRunner(history::sqliteStore(dir.path(name), history::OpenFor::writing)),
+        [] { return kNow; });
+    chat.history = keeper.get();
+  }
+  // The matches are kept and written.
+  void keep(const std::vector<history::MatchRecord>& matches) {
+    for (const history::MatchRecord& match : matches) keeper->keep(match);
+    answered();
+  }
+  // The loop turns once: the answers of the questions asked by now arrive.
+  void answered() { clock.advance(history::HistoryKeeper::kCollectMs); }
+
+  std::unique_ptr<history::HistoryKeeper> keeper;
+};
+
+using history::samplePlayer;
+using history::sampleMatch;
+
+// total is the base times three; captures add 3 to it and kills 4.
+std::vector<history::MatchRecord> monthOfMatches() {
+  return {
+      sampleMatch(ChatHistory::kNow - 31 * ChatHistory::kDay, {samplePlayer("Ancient", 1, 100)},
+                  "Sirocco"),
+      sampleMatch(ChatHistory::kNow - 2 * ChatHistory::kDay,
+                  {samplePlayer("Razor", 1, 10), samplePlayer("Nova", 2, 5)}, "Katabatic"),
+      sampleMatch(ChatHistory::kNow - 1500,
+                  {samplePlayer("razor", 2, 2), samplePlayer("Ace", 1, 20)}, "Minotaur"),
+  };
+}
+
+struct HistoryAnswerCase {
+  const char* name;
+  std::vector<history::MatchRecord> matches;
+  std::string message;
+  std::string answer;
+};
+
+class HistoryAnswer : public ChatHistory,
+                      public testing::WithParamInterface<HistoryAnswerCase> {};
+
+TEST_P(HistoryAnswer, is_said_to_the_sender_once_the_history_answers) {
+  keep(GetParam().matches);
+  privately(GetParam().message);
+  EXPECT_EQ(client.sent, Lines{});
+  answered();
+  EXPECT_EQ(client.sent, Lines{"say Bob " + GetParam().answer});
+}
+
+std::vector<history::PlayerResult> sevenPlayers() {
+  std::vector<history::PlayerResult> players;
+  for (int i = 1; i <= 7; ++i) players.push_back(samplePlayer("P" + std::to_string(i), 1, i));
+  return players;
+}
+
+const HistoryAnswerCase kHistoryAnswers[] = {
+    {"last_is_the_newest_match", monthOfMatches(), "!last",
+     "Last match (25 min ago): Minotaur (CTF): Storm 3 - Inferno 1"},
+    {"last_of_long_ago",
+     {sampleMatch(ChatHistory::kNow - 3 * ChatHistory::kDay, {samplePlayer("Razor", 1, 1)})},
+     "!LAST",
+     "Last match (3 days ago): Katabatic (CTF): Storm 3 - Inferno 1"},
+    {"last_of_an_empty_history", {}, "!last", "No match in the history yet"},
+    {"top_ranks_by_score_unless_told",
+     monthOfMatches(),
+     "!top",
+     "Top score of the last 30 days: 1. Ace 60 (1 match), 2. razor 36 (2 matches), 3. Nova 15 "
+     "(1 match)"},
+    {"top_kills",
+     monthOfMatches(),
+     "!top KILLS",
+     "Top kills of the last 30 days: 1. Ace 64 (1 match), 2. razor 44 (2 matches), 3. Nova 19 "
+     "(1 match)"},
+    {"top_caps",
+     monthOfMatches(),
+     "!top caps now",
+     "Top caps of the last 30 days: 1. Ace 63 (1 match), 2. razor 42 (2 matches), 3. Nova 18 "
+     "(1 match)"},
+    {"top_names_five_at_most",
+     {sampleMatch(ChatHistory::kNow, sevenPlayers())},
+     "!top",
+     "Top score of the last 30 days: 1. P7 21 (1 match), 2. P6 18 (1 match), 3. P5 15 (1 match), "
+     "4. P4 12 (1 match), 5. P3 9 (1 match)"},
+    {"top_without_a_match_in_the_month",
+     {sampleMatch(ChatHistory::kNow - 31 * ChatHistory::kDay, {samplePlayer("Ancient", 1, 1)})},
+     "!top",
+     "No match in the last 30 days"},
+    {"top_of_an_empty_history", {}, "!top kills", "No match in the last 30 days"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HistoryAnswer, testing::ValuesIn(kHistoryAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatHistory, an_unknown_ranking_gets_the_syntax_at_once) {
+  privately("!top deaths");
+  EXPECT_EQ(client.sent, Lines{"say Bob Syntax: !top [kills|caps|score]"});
+}
+
+TEST_F(ChatHistory, a_history_that_cannot_be_read_is_said_without_the_stores_words) {
+  dir.writeFile("damaged.sqlite", "not a database at all");
+  askHistoryIn("damaged.sqlite");
+  privately("!last");
+  privately("!top");
+  answered();
+  const std::string unreadable = "say Bob The match history cannot be read right now";
+  EXPECT_EQ(client.sent, (Lines{unreadable, unreadable}));
+  const std::string why = "*** The match history could not answer Bob: " +
+                          dir.path("damaged.sqlite") +
+                          ": not a match history database, or damaged; it is left as it is";
+  EXPECT_EQ(window, (Lines{"Message from <Bob> !last", "Message from <Bob> !top", why, why}));
+  EXPECT_EQ(dir.readFile("damaged.sqlite"), "not a database at all");
+}
+
+TEST_F(Chat, without_a_history_both_commands_say_whether_it_is_off_or_not_available) {
+  settings.history = false;
+  privately("!last");
+  privately("!top kills");
+  settings.history = true;  // asked for, but the settings name no history that can be used
+  privately("!last");
+  privately("!top");
+  const std::string off = "say Bob The match history is off on this server";
+  const std::string unavailable = "say Bob The match history is not available on this server";
+  EXPECT_EQ(client.sent, (Lines{off, off, unavailable, unavailable}));
+}
+
+TEST_F(ChatHistory, the_history_commands_share_the_senders_answers) {
+  keep(monthOfMatches());
+  for (const char* message : {"!last", "!top", "!players", "!top kills", "!last", "!top"}) {
+    privately(message);
+  }
+  answered();
+  EXPECT_EQ(client.sent.size(), std::size_t(ChatCommands::kMaxAnswers));
+  EXPECT_TRUE(client.sent.back().starts_with("say Bob Last match")) << client.sent.back();
+  clock.advance(ChatCommands::kAnswerWindowMs);
+  privately("!top");
+  answered();
+  EXPECT_EQ(client.sent.size(), std::size_t(ChatCommands::kMaxAnswers) + 1);
+}
+
+TEST_F(ChatHistory, an_answer_due_when_the_irc_session_ended_is_not_sent) {
+  keep(monthOfMatches());
+  privately("!last");
+  chat.ircSessionEnded();
+  answered();
+  EXPECT_EQ(client.sent, Lines{});
+  privately("!last");  // asked in the new session
+  answered();
+  EXPECT_EQ(client.sent.size(), 1u);
+  client.registered = false;  // the connection is lost, the end is not yet handled
+  privately("!last");
+  client.registered = true;
+  privately("!top");
+  client.registered = false;
+  answered();
+  EXPECT_EQ(client.sent.size(), 1u);
+}
+
+// The sender's record is freed when it quits; the answer goes to the nick it asked with.
+TEST_F(ChatHistory, the_sender_may_be_gone_by_the_answer) {
+  keep(monthOfMatches());
+  irc::TUser& quitter = users.Add("Quill", "quill@example.com");
+  privately("!last", quitter);
+  users.Release(quitter);
+  answered();
+  EXPECT_EQ(client.sent,
+            Lines{"say Quill Last match (25 min ago): Minotaur (CTF): Storm 3 - Inferno 1"});
+}
+
+TEST_F(ChatHistory, an_answer_that_arrives_after_the_commands_are_gone_is_dropped) {
+  keep(monthOfMatches());
+  auto gone = std::make_unique<ChatCommands>(client, announcer, queue, log, settings, clock, audit);
+  gone->history = keeper.get();
+  gone->ircClientMessage(&bob, nullptr, "!top");
+  gone.reset();
+  answered();
+  EXPECT_EQ(client.sent, Lines{});
+}
+
+// Names from the game may hold line breaks and any length: each answer is one line that fits.
+TEST_F(ChatHistory, answers_hold_no_line_break_and_fit_an_irc_line) {
+  std::vector<history::PlayerResult> players;
+  for (int i = 0; i < 5; ++i) {
+    players.push_back(samplePlayer(std::string(200, char('a' + i)) + "\r\n", 1, 10 - i));
+  }
+  players.push_back(samplePlayer(std::string("cr\rlf\nnul\0end", 13), 2, 1));
+  history::MatchRecord match = sampleMatch(kNow - 60, players, std::string(600, 'M') + "\r\nX");
+  keep({match});
+  privately("!last");
+  privately("!top");
+  answered();
+  ASSERT_EQ(client.sent.size(), 2u);
+  for (const std::string& line : client.sent) {
+    const std::string text = line.substr(std::string("say Bob ").size());
+    EXPECT_LE(text.size(), ChatCommands::kHistoryAnswerBytes);
+    EXPECT_EQ(text.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << text;
+  }
+  EXPECT_TRUE(client.sent[0].starts_with("say Bob Last match (1 min ago): MMMM")) << client.sent[0];
+  EXPECT_EQ(client.sent[1], "say Bob Top score of the last 30 days: 1. " + std::string(32, 'a') +
+                                " 30 (1 match), 2. " + std::string(32, 'b') + " 27 (1 match), 3. " +
+                                std::string(32, 'c') + " 24 (1 match), 4. " +
+                                std::string(32, 'd') + " 21 (1 match), 5. " +
+                                std::string(32, 'e') + " 18 (1 match)");
 }
 
 }  // namespace
