@@ -246,8 +246,7 @@ void Program::changeMission(int mapIndex, int typeIndex) {
 void Program::resetPlayers() {
   matchlog::MatchLog& log = pipeline.log;
   log.events.ResetMatch();
-  log.players.ResetDaddlers(true);
-  log.grids.ClearGrids();
+  log.players.ResetDaddlers(true);  // the grids follow: an emptied table empties them
 }
 
 void Program::dumpPlayers() {

@@ -155,8 +155,7 @@ void ConsoleSession::ResetConsoleSession() {
   // Nothing of this session may reach the next one: no queued command, no score sound.
   commands_.clear();
   log_.sounds.stopAll();
-  log_.players.ResetDaddlers(true);
-  log_.grids.ClearGrids();
+  log_.players.ResetDaddlers(true);  // the grids follow: an emptied table empties them
   log_.events.ResetMatch();
   if (statusChanged) statusChanged();
   SessionControls controls = controls_;
