@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "console_simulator.h"
 #include "event_loop.h"
 #include "ngircd_server.h"
+#include "postgres_server.h"
 #include "raw_irc_peer.h"
 
 namespace {
@@ -30,10 +33,16 @@ std::string runProgram(const QStringList& arguments) {
   return program.readAllStandardOutput().toStdString();
 }
 
-// Whether the history at path holds count matches by now.
-bool holds(const std::string& path, std::size_t count) {
-  const auto answer = history::sqliteStore(path, history::OpenFor::reading)->recentMatches(0, 10);
+using StoreOpener = std::function<std::unique_ptr<history::Store>()>;
+
+// Whether the history holds count matches by now.
+bool holds(const StoreOpener& open, std::size_t count) {
+  const auto answer = open()->recentMatches(0, 10);
   return !answer.error && answer.value.size() >= count;
+}
+
+bool holds(const std::string& path, std::size_t count) {
+  return holds([&] { return history::sqliteStore(path, history::OpenFor::reading); }, count);
 }
 
 TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
@@ -73,11 +82,10 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
 }
 
 // Two matches through the headless program, then !last and !top asked in private over a real
-// IRC server; each answer in one line that the server relays whole.
-TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_matches) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
-  platform::ScratchDirectory scratch(testing::TempDir());
+// IRC server; each answer in one line that the server relays whole. historySettings: the
+// settings lines that name the history; open reads it back.
+void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::string& historySettings,
+                           const StoreOpener& open) {
   NgircdServer irc;
   ASSERT_TRUE(irc.start());
   scratch.writeFile(
@@ -104,12 +112,12 @@ TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_match
                                        "\nrconpassword=secret\nircserver=127.0.0.1\n"
                                        "ircserverport=" +
                                        std::to_string(irc.port()) +
-                                       "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n");
+                                       "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n" +
+                                       historySettings);
   QProcess program;
   program.start(QString::fromStdString(VEXMOOR_PROGRAM),
                 {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
-  const std::string path = scratch.path("vexmoor-history.sqlite");
-  ASSERT_TRUE(runUntil([&] { return holds(path, 2); }, 60000))
+  ASSERT_TRUE(runUntil([&] { return holds(open, 2); }, 60000))
       << program.readAllStandardOutput().toStdString()
       << program.readAllStandardError().toStdString();
 
@@ -140,6 +148,29 @@ TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_match
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_matches) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  const std::string path = scratch.path("vexmoor-history.sqlite");
+  playTwoMatchesThenAsk(scratch, "", [&] {
+    return history::sqliteStore(path, history::OpenFor::reading);
+  });
+}
+
+// The same with the history in a PostgreSQL server, as servers that share one keep it.
+TEST(HeadlessHistory, last_and_top_are_answered_from_a_history_in_postgresql) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  PostgresServer postgres;
+  ASSERT_TRUE(postgres.start());
+  const std::string url = postgres.url(postgres.newDatabase());
+  playTwoMatchesThenAsk(scratch, "historyurl=" + url + "\n", [&] {
+    return history::postgresStore(url, history::OpenFor::reading);
+  });
 }
 
 }  // namespace
