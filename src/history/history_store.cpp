@@ -1,9 +1,11 @@
 // The history's tables and everything asked of them, written once for both back ends.
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "history/database.h"
 #include "history/schema.h"
+#include "matchlog/player_table.h"
 
 namespace history {
 namespace {
@@ -212,14 +214,22 @@ class DatabaseStore final : public Store {
     const std::string column(rankingColumn(ranking));
     // One of three fixed texts: the column comes from the ranking, never from input. The
     // CROSS JOIN keeps SQLite to the matches of the window first; by the name index it would
-    // read every player row of the history.
+    // read every player row of the history. The names of players never named are no one's
+    // and lead nothing.
     const std::string sql =
         "SELECT p.name_key, SUM(p." + column +
         ") AS amount, COUNT(DISTINCT p.match_id) FROM matches m "
         "CROSS JOIN match_players p WHERE p.match_id = m.id AND m.ended_at >= $1 "
+        "AND p.name_key NOT IN ($3, $4, $5, $6) "
         "GROUP BY p.name_key ORDER BY amount DESC, p.name_key LIMIT $2";
     std::vector<std::string> keys;
-    answer.error = db_->run(sql, {Param::of(since), Param::of(limit)}, [&](const Row& row) {
+    static const std::array<std::string, 4> kNobody = {
+        nameKey(matchlog::kZombiePlayer), nameKey(matchlog::kUnassigned),
+        nameKey(matchlog::kUnknown), nameKey(matchlog::kApostrophe)};
+    const std::vector<Param> params{Param::of(since),         Param::of(limit),
+                                    Param::ofBytes(kNobody[0]), Param::ofBytes(kNobody[1]),
+                                    Param::ofBytes(kNobody[2]), Param::ofBytes(kNobody[3])};
+    answer.error = db_->run(sql, params, [&](const Row& row) {
       keys.push_back(row.bytes(0));
       answer.value.push_back({{}, row.integer(1), int(row.integer(2))});
     });

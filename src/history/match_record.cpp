@@ -46,7 +46,9 @@ std::optional<MatchRecord> recordOf(const matchlog::PlayerTable& players,
 }
 
 std::string resultLine(const MatchRecord& match) {
-  return match.missionName + " (" + match.missionType + "): " + match.teamNames[0] + " " +
+  // A console that never named the mission's type leaves it out.
+  const std::string type = match.missionType.empty() ? "" : " (" + match.missionType + ")";
+  return match.missionName + type + ": " + match.teamNames[0] + " " +
          std::to_string(match.teamScores[0]) + " - " + match.teamNames[1] + " " +
          std::to_string(match.teamScores[1]);
 }

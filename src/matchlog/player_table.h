@@ -35,6 +35,8 @@ inline constexpr std::string_view kBlueColor = "\0030,02";
 inline constexpr std::string_view kRedColor = "\0030,04";
 
 bool isLookupOnlyName(std::string_view name);
+// The names an entry holds until its player's own is learned: they name nobody.
+bool isPlaceholderName(std::string_view name);
 
 // One player table entry.
 struct DaddlerType {

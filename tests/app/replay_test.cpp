@@ -272,7 +272,7 @@ TEST_F(ReplayHistory, each_recorded_match_is_written_timed_back_from_the_files_m
   const history::MatchRecord& ctf = matches[0];
   EXPECT_EQ(ctf.startedAt, kModified - 36);
   EXPECT_EQ(ctf.endedAt, kModified - 3);
-  EXPECT_EQ(history::resultLine(ctf), "Katabatic (): Storm 101 - Inferno 0");
+  EXPECT_EQ(history::resultLine(ctf), "Katabatic: Storm 101 - Inferno 0");
   // In the final table's order: team 1, team 2, then the observers.
   std::vector<std::string> players;
   for (const history::PlayerResult& player : ctf.players) {

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,26 @@ std::string runProgram(const QStringList& arguments) {
 
 using StoreOpener = std::function<std::unique_ptr<history::Store>()>;
 
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The asker, registered as "asker", asks nick command in private; the answer's text, in one
+// line the server relayed whole.
+std::string askInPrivate(RawIrcPeer& asker, const std::string& nick, const std::string& command) {
+  const std::string answerHead = "PRIVMSG asker :";
+  asker.send("PRIVMSG " + nick + " :" + command);
+  const std::optional<std::string> line = asker.waitFor(
+      [&](const std::string& l) {
+        return l.starts_with(":" + nick + "!") && l.find(answerHead) != std::string::npos;
+      },
+      10000);
+  if (!line) return "no answer to " + command + "\n" + asker.transcript();
+  EXPECT_LE(line->size() + 2, irc::kMaxLineLength);
+  return line->substr(line->find(answerHead) + answerHead.size());
+}
+
 // Whether the history holds count matches by now.
 bool holds(const StoreOpener& open, std::size_t count) {
   const auto answer = open()->recentMatches(0, 10);
@@ -63,7 +85,8 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
                 {"--headless", "--config", QString::fromStdString(config)});
 
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000)) << program.readAllStandardError().toStdString();
+  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000))
+      << program.readAllStandardError().toStdString();
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitCode(), 0);
@@ -107,13 +130,12 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
       "log LOG: game over\n");
   ConsoleSimulator simulator(kSource, scratch.path("two_matches.txt"), scratch.path("console.log"));
   ASSERT_GT(simulator.port, 0);
-  scratch.writeFile("vexmoor.ini", "[data]\nserver=127.0.0.1\nrconport=" +
-                                       std::to_string(simulator.port) +
-                                       "\nrconpassword=secret\nircserver=127.0.0.1\n"
-                                       "ircserverport=" +
-                                       std::to_string(irc.port()) +
-                                       "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n" +
-                                       historySettings);
+  scratch.writeFile("vexmoor.ini",
+                    "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
+                        "\nrconpassword=secret\nircserver=127.0.0.1\n"
+                        "ircserverport=" +
+                        std::to_string(irc.port()) + "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n" +
+                        historySettings);
   QProcess program;
   program.start(QString::fromStdString(VEXMOOR_PROGRAM),
                 {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
@@ -124,18 +146,7 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
   RawIrcPeer asker;
   ASSERT_TRUE(asker.connect(irc.port()));
   ASSERT_TRUE(asker.registerAs("asker"));
-  const std::string answerHead = "PRIVMSG asker :";
-  const auto ask = [&](const std::string& command) -> std::string {
-    asker.send("PRIVMSG Vex :" + command);
-    const std::optional<std::string> line = asker.waitFor(
-        [&](const std::string& l) {
-          return l.starts_with(":Vex!") && l.find(answerHead) != std::string::npos;
-        },
-        10000);
-    if (!line) return "no answer to " + command + "\n" + asker.transcript();
-    EXPECT_LE(line->size() + 2, irc::kMaxLineLength);
-    return line->substr(line->find(answerHead) + answerHead.size());
-  };
+  const auto ask = [&](const std::string& command) { return askInPrivate(asker, "Vex", command); };
   EXPECT_EQ(ask("!last"), "Last match (just now): Minotaur (CTF): Storm 0 - Inferno 0");
   EXPECT_EQ(ask("!top kills"),
             "Top kills of the last 30 days: 1. Nova 3 (2 matches), 2. Razor 1 (2 matches)");
@@ -150,14 +161,60 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
   EXPECT_EQ(program.exitCode(), 0);
 }
 
+// A recording replayed into a history, as an archive of them becomes one, is what !last and
+// !top then answer from, while the console is away.
+TEST(HeadlessHistory, a_replayed_recording_is_answered_by_last_and_top) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  platform::ScratchDirectory scratch(testing::TempDir());
+  NgircdServer irc;
+  ASSERT_TRUE(irc.start());
+  // A copy written now, so that the replayed match ended moments ago.
+  scratch.writeFile("ctf_match.log", readWhole(kSource + "/tests/data/replay/ctf_match.log"));
+  const std::string db = scratch.path("archive.sqlite");
+  const std::string replayed =
+      runProgram({"--replay", QString::fromStdString(scratch.path("ctf_match.log")), "--history",
+                  QString::fromStdString(db)});
+  EXPECT_NE(replayed.find("history: 1 match written to "), std::string::npos) << replayed;
+
+  // No console listens on port 1; IRC is up.
+  scratch.writeFile("vexmoor.ini",
+                    "[data]\nserver=127.0.0.1\nrconport=1\nrconpassword=secret\n"
+                    "reconnectdelay=600\nircserver=127.0.0.1\nircserverport=" +
+                        std::to_string(irc.port()) +
+                        "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\nhistoryfile=" + db + "\n");
+  QProcess program;
+  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
+                {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
+  RawIrcPeer asker;
+  ASSERT_TRUE(asker.connect(irc.port()));
+  ASSERT_TRUE(asker.registerAs("asker"));
+  // The program is on IRC once it is in the channel: its join, or the channel's names.
+  asker.send("JOIN #tfc");
+  ASSERT_TRUE(asker.waitFor(
+      [](const std::string& l) {
+        return (l.starts_with(":Vex!") && l.find(" JOIN ") != std::string::npos) ||
+               (l.find(" 353 ") != std::string::npos && l.find("Vex") != std::string::npos);
+      },
+      20000))
+      << asker.transcript();
+  EXPECT_EQ(askInPrivate(asker, "Vex", "!last"),
+            "Last match (just now): Katabatic: Storm 101 - Inferno 0");
+  EXPECT_EQ(askInPrivate(asker, "Vex", "!top"),
+            "Top score of the last 30 days: 1. Sgt. Pepper 4 (1 match), 2. Doom 2 (1 match), "
+            "3. Razor 2 (1 match), 4. Nova 0 (1 match)");
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
 TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_matches) {
   int argc = 0;
   QCoreApplication app(argc, nullptr);
   platform::ScratchDirectory scratch(testing::TempDir());
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  playTwoMatchesThenAsk(scratch, "", [&] {
-    return history::sqliteStore(path, history::OpenFor::reading);
-  });
+  playTwoMatchesThenAsk(scratch, "",
+                        [&] { return history::sqliteStore(path, history::OpenFor::reading); });
 }
 
 // The same with the history in a PostgreSQL server, as servers that share one keep it.
@@ -168,9 +225,8 @@ TEST(HeadlessHistory, last_and_top_are_answered_from_a_history_in_postgresql) {
   PostgresServer postgres;
   ASSERT_TRUE(postgres.start());
   const std::string url = postgres.url(postgres.newDatabase());
-  playTwoMatchesThenAsk(scratch, "historyurl=" + url + "\n", [&] {
-    return history::postgresStore(url, history::OpenFor::reading);
-  });
+  playTwoMatchesThenAsk(scratch, "historyurl=" + url + "\n",
+                        [&] { return history::postgresStore(url, history::OpenFor::reading); });
 }
 
 }  // namespace

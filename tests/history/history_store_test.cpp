@@ -158,6 +158,11 @@ TEST_P(StoreTest, leaders_are_ranked_by_kills_captures_or_score_over_the_window)
                                               player("Ace", 7, 2, 9)})),
             std::nullopt);
   ASSERT_EQ(history->write(sampleMatch(2000, {player("razor", 4, 0, 1)})), std::nullopt);
+  // Players whose names were never learned lead nothing, however well they did.
+  ASSERT_EQ(history->write(sampleMatch(2000, {player("{ unknown }", 50, 50, 50),
+                                              player("{ Unassigned }", 50, 50, 50),
+                                              player("'", 50, 50, 50)})),
+            std::nullopt);
 
   const auto ranked = [&](Ranking ranking) { return history->leaders(ranking, 1000, 5); };
   EXPECT_EQ(ranked(Ranking::kills).value,
