@@ -204,10 +204,10 @@ void PlayerTable::dropEntry(int index) {
 
 NamedPlayer PlayerTable::ParsePlayer(std::string_view text) {
   const PlayerMention mention = cutPlayerMention(text);
-  const int index = position(mention, false, nullptr);
-  NamedPlayer player{recordOf(index > 0 ? std::string_view(entries_[index].Name) : mention.Name,
-                              mention.ClientId)};
-  player.index = index;
+  NamedPlayer player;
+  player.index = position(mention, false, nullptr);
+  player.Name = player.index > 0 ? std::string_view(entries_[player.index].Name) : mention.Name;
+  player.ClientId = mention.ClientId;
   return player;
 }
 
