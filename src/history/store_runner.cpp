@@ -40,16 +40,16 @@ class ThreadRunner final : public StoreRunner {
     // Asked every few milliseconds while a job runs, mostly before it ends: asking costs a
     // look at one flag until an answer waits.
     if (!answerWaits_.load(std::memory_order_acquire)) return unanswered_ > 0;
+    std::deque<Answer> answers;
     {
       const std::lock_guard lock(mutex_);
-      collected_.swap(answers_);
+      answers.swap(answers_);
       answerWaits_.store(false, std::memory_order_relaxed);
     }
-    for (Answer& answer : collected_) {
+    for (Answer& answer : answers) {
       --unanswered_;
       if (answer) answer();
     }
-    collected_.clear();
     return unanswered_ > 0;
   }
 
@@ -88,7 +88,6 @@ class ThreadRunner final : public StoreRunner {
   std::condition_variable allDone_;
   std::deque<Job> jobs_;
   std::deque<Answer> answers_;
-  std::deque<Answer> collected_;  // the loop's
   std::atomic<bool> answerWaits_ = false;  // answers_ is not empty
   bool working_ = false;
   bool stopping_ = false;
