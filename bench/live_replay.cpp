@@ -22,7 +22,7 @@
 
 namespace {
 
-int replay(app::Program& program, platform::ManualClock& clock, std::string_view stream,
+void replay(app::Program& program, platform::ManualClock& clock, std::string_view stream,
            int stepMs) {
   program.pipeline.log.sessionStarted();
   // One line a chunk, as a console that prints a line at a time delivers them.
@@ -36,7 +36,6 @@ int replay(app::Program& program, platform::ManualClock& clock, std::string_view
   }
   for (int second = 0; second < 60; ++second) clock.advance(1000);
   program.shutDown();  // as the program ends: the history written, the settings saved
-  return 0;
 }
 
 }  // namespace
@@ -59,7 +58,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "live_replay: cannot make a folder in /tmp\n");
     return 1;
   }
-  int status = 0;
   {
     platform::ManualClock clock;
     platform::FakeLink console;
@@ -68,10 +66,10 @@ int main(int argc, char** argv) {
     app::Program program(std::string(folder) + "/vexmoor.ini", config::LoadedSettings{}, clock,
                          console, irc, addresses);
     program.start(false);
-    status = replay(program, clock, stream, stepMs);
+    replay(program, clock, stream, stepMs);
   }
   std::filesystem::remove_all(folder);
-  return status;
+  return 0;
 }
 
 

@@ -5,9 +5,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,12 +34,23 @@ std::string runProgram(const QStringList& arguments) {
   return program.readAllStandardOutput().toStdString();
 }
 
-using StoreOpener = std::function<std::unique_ptr<history::Store>()>;
+// vexmoor --headless with the settings at configPath, until stopped.
+struct HeadlessProgram {
+  explicit HeadlessProgram(const std::string& configPath) {
+    process.start(QString::fromStdString(VEXMOOR_PROGRAM),
+                  {"--headless", "--config", QString::fromStdString(configPath)});
+  }
+  // SIGTERM, as a service manager stops it: the program ends cleanly.
+  void stopCleanly() {
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+  }
+  std::string errors() { return process.readAllStandardError().toStdString(); }
+  QProcess process;
+};
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using StoreOpener = std::function<std::unique_ptr<history::Store>()>;
 
 // The asker, registered as "asker", asks nick command in private; the answer's text, in one
 // line the server relayed whole.
@@ -80,17 +90,12 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
                     "[data]\nserver=127.0.0.1\nrconport=" + std::to_string(simulator.port) +
                         "\nrconpassword=secret\nircserver=127.0.0.1\n"
                         "ircserverport=1\nreconnectdelay=600\n");
-  QProcess program;
-  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
-                {"--headless", "--config", QString::fromStdString(config)});
+  HeadlessProgram program(config);
 
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000))
-      << program.readAllStandardError().toStdString();
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000)) << program.errors();
+  program.stopCleanly();
+  EXPECT_EQ(program.errors(), "");
 
   const std::string matches =
       runProgram({"--history", "--config", QString::fromStdString(config), "--format", "csv"});
@@ -136,12 +141,8 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
                         "ircserverport=" +
                         std::to_string(irc.port()) + "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n" +
                         historySettings);
-  QProcess program;
-  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
-                {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
-  ASSERT_TRUE(runUntil([&] { return holds(open, 2); }, 60000))
-      << program.readAllStandardOutput().toStdString()
-      << program.readAllStandardError().toStdString();
+  HeadlessProgram program(scratch.path("vexmoor.ini"));
+  ASSERT_TRUE(runUntil([&] { return holds(open, 2); }, 60000)) << program.errors();
 
   RawIrcPeer asker;
   ASSERT_TRUE(asker.connect(irc.port()));
@@ -156,9 +157,7 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
             "Top score of the last 30 days: 1. Razor 4 (2 matches), 2. Nova 3 (2 matches)");
   EXPECT_EQ(ask("!top deaths"), "Syntax: !top [kills|caps|score]");
 
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitCode(), 0);
+  program.stopCleanly();
 }
 
 // A recording replayed into a history, as an archive of them becomes one, is what !last and
@@ -170,7 +169,8 @@ TEST(HeadlessHistory, a_replayed_recording_is_answered_by_last_and_top) {
   NgircdServer irc;
   ASSERT_TRUE(irc.start());
   // A copy written now, so that the replayed match ended moments ago.
-  scratch.writeFile("ctf_match.log", readWhole(kSource + "/tests/data/replay/ctf_match.log"));
+  std::filesystem::copy_file(kSource + "/tests/data/replay/ctf_match.log",
+                             scratch.path("ctf_match.log"));
   const std::string db = scratch.path("archive.sqlite");
   const std::string replayed =
       runProgram({"--replay", QString::fromStdString(scratch.path("ctf_match.log")), "--history",
@@ -183,9 +183,7 @@ TEST(HeadlessHistory, a_replayed_recording_is_answered_by_last_and_top) {
                     "reconnectdelay=600\nircserver=127.0.0.1\nircserverport=" +
                         std::to_string(irc.port()) +
                         "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\nhistoryfile=" + db + "\n");
-  QProcess program;
-  program.start(QString::fromStdString(VEXMOOR_PROGRAM),
-                {"--headless", "--config", QString::fromStdString(scratch.path("vexmoor.ini"))});
+  HeadlessProgram program(scratch.path("vexmoor.ini"));
   RawIrcPeer asker;
   ASSERT_TRUE(asker.connect(irc.port()));
   ASSERT_TRUE(asker.registerAs("asker"));
@@ -203,9 +201,7 @@ TEST(HeadlessHistory, a_replayed_recording_is_answered_by_last_and_top) {
   EXPECT_EQ(askInPrivate(asker, "Vex", "!top"),
             "Top score of the last 30 days: 1. Sgt. Pepper 4 (1 match), 2. Doom 2 (1 match), "
             "3. Razor 2 (1 match), 4. Nova 0 (1 match)");
-  program.terminate();
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitCode(), 0);
+  program.stopCleanly();
 }
 
 TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_matches) {
