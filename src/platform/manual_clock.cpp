@@ -28,7 +28,9 @@ class ManualClock::ManualTimer final : public Timer {
   int interval() const override { return interval_; }
   bool isRunning() const override { return running_; }
 
-  bool due(std::int64_t limit) const { return running_ && interval_ > 0 && dueAt_ <= limit; }
+  // Running with an interval: it falls due at dueAt().
+  bool counting() const { return running_ && interval_ > 0; }
+  bool due(std::int64_t limit) const { return counting() && dueAt_ <= limit; }
   std::int64_t dueAt() const { return dueAt_; }
   std::uint64_t startSequence() const { return startSequence_; }
   void detach() { clock_ = nullptr; }
@@ -73,9 +75,7 @@ void ManualClock::advance(std::int64_t ms) {
     std::int64_t earliestLater = std::numeric_limits<std::int64_t>::max();
     for (ManualTimer* timer : timers_) {
       if (!timer->due(target)) {
-        if (timer->due(std::numeric_limits<std::int64_t>::max())) {
-          earliestLater = std::min(earliestLater, timer->dueAt());
-        }
+        if (timer->counting()) earliestLater = std::min(earliestLater, timer->dueAt());
         continue;
       }
       if (!next || timer->dueAt() < next->dueAt() ||
