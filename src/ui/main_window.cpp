@@ -341,7 +341,12 @@ void TFormMain::refresh() {
   refreshPending_ = false;
   const app::MainWindowModel& model = program_.mainWindow;
   setWindowTitle(shown(model.caption()));
-  for (int i = 0; i < 6; ++i) panels_[i]->setText(shown(model.panel(app::StatusPanel(i))));
+  for (int i = 0; i < 6; ++i) {
+    // The whole text on hover too: a narrow window cuts the score panel off at its edge.
+    const QString text = shown(model.panel(app::StatusPanel(i)));
+    panels_[i]->setText(text);
+    panels_[i]->setToolTip(text);
+  }
   const app::MainWindowActions& actions = model.actions();
   action("btnConnect")->setEnabled(actions.btnConnect);
   action("btnQuit")->setEnabled(actions.btnQuit);

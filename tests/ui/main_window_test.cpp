@@ -245,6 +245,9 @@ class MainWindowTest : public QObject {
              QString("Nova"));
     QCOMPARE(f.window->panel(4)->text(), QString("2 Storm 1 Inferno 0 Observer "));
     QCOMPARE(f.window->panel(3)->text(), QString("3/0 Players"));
+    // The score is cut off at the edge of a narrow window; hovering shows it whole.
+    QCOMPARE(f.window->panel(5)->toolTip(), f.window->panel(5)->text());
+    QVERIFY(f.window->panel(5)->text().endsWith("Inferno 0"));
   }
 
   void team_names_from_the_server_caption_the_group_boxes() {
