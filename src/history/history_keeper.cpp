@@ -105,6 +105,7 @@ void HistoryKeeper::dropOldest() {
 void HistoryKeeper::writeWaiting() {
   if (writing_ || waiting_.empty()) return;
   writing_ = true;
+  writingUpTo_ = waiting_.back().number;
   retryTimer_->stop();
   std::vector<Waiting> batch(waiting_.begin(), waiting_.end());
   runner_->post([this, batch = std::move(batch)](Store& store) -> StoreRunner::Answer {
@@ -119,12 +120,28 @@ void HistoryKeeper::writeWaiting() {
   collectSoon();
 }
 
+void HistoryKeeper::postQuestion(StoreRunner::Job question) {
+  if (writing_ && !waiting_.empty() && waiting_.back().number > writingUpTo_) {
+    heldQuestions_.push_back(std::move(question));
+    return;
+  }
+  runner_->post(std::move(question));
+  collectSoon();
+}
+
+void HistoryKeeper::postHeldQuestions() {
+  for (StoreRunner::Job& question : heldQuestions_) runner_->post(std::move(question));
+  if (!heldQuestions_.empty()) collectSoon();
+  heldQuestions_.clear();
+}
+
 void HistoryKeeper::written(std::uint64_t lastNumber, std::optional<StoreError> error) {
   writing_ = false;
   while (!waiting_.empty() && waiting_.front().number <= lastNumber) dropOldest();
   if (error) {
     troubled(*error);
     retryTimer_->start();
+    postHeldQuestions();  // the store answers from what it holds
     return;
   }
   if (trouble_) {
@@ -133,6 +150,7 @@ void HistoryKeeper::written(std::uint64_t lastNumber, std::optional<StoreError> 
     show("match history written again: " + runner_->storeName());
   }
   writeWaiting();  // matches that ended during the write
+  postHeldQuestions();
 }
 
 void HistoryKeeper::troubled(const StoreError& error) {

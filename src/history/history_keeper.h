@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/match_record.h"
 #include "history/store.h"
@@ -56,15 +57,14 @@ class HistoryKeeper {
   void keep(MatchRecord match);
 
   // A question for the store, asked on its thread; answered later on the loop, after the
-  // writes asked before it.
+  // writes of every match that ended before it.
   template <typename T>
   void ask(std::function<T(Store&)> question, std::function<void(T)> answered) {
-    runner_->post([question = std::move(question),
-                   answered = std::move(answered)](Store& store) -> StoreRunner::Answer {
+    postQuestion([question = std::move(question),
+                  answered = std::move(answered)](Store& store) -> StoreRunner::Answer {
       auto value = std::make_shared<T>(question(store));
       return [answered, value] { answered(std::move(*value)); };
     });
-    collectSoon();
   }
 
   // The end of the run: the matches still waiting get up to ms to be written; those that are
@@ -87,6 +87,10 @@ class HistoryKeeper {
   };
   void dropOldest();
   void writeWaiting();
+  // Matches that ended while a write was under way are posted only when it is done; a
+  // question asked meanwhile waits for them, so that its answer holds them.
+  void postQuestion(StoreRunner::Job question);
+  void postHeldQuestions();
   void written(std::uint64_t lastNumber, std::optional<StoreError> error);
   void troubled(const StoreError& error);
   void collectSoon();
@@ -99,6 +103,8 @@ class HistoryKeeper {
   std::uint64_t nextNumber_ = 1;
   std::size_t waitingBytes_ = 0;
   bool writing_ = false;
+  std::uint64_t writingUpTo_ = 0;  // the number of the last match of the write under way
+  std::vector<StoreRunner::Job> heldQuestions_;
   std::optional<std::string> trouble_;  // what was said to be wrong, until it works again
   bool dropSaid_ = false;
   std::unique_ptr<platform::Timer> collectTimer_;

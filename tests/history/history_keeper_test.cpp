@@ -176,6 +176,26 @@ class HeldRunner final : public StoreRunner {
   std::vector<Answer> answers_;
 };
 
+// Two matches end within one write: the second waits for the first to be written, and a
+// question asked meanwhile is answered with both.
+TEST(HistoryKeeperOrder, a_question_waits_for_a_match_that_waits_behind_a_write) {
+  platform::ManualClock clock;
+  auto owned = std::make_unique<HeldRunner>();
+  HeldRunner& runner = *owned;
+  HistoryKeeper keeper(clock, std::move(owned), [] { return UnixTime{1000}; });
+  keeper.keep(sampleMatch(1, {samplePlayer("Razor", 1, 1)}));
+  keeper.keep(sampleMatch(2, {samplePlayer("Nova", 2, 1)}));
+  std::optional<std::size_t> answered;
+  keeper.ask<Answer<std::vector<MatchRecord>>>(
+      [](Store& s) { return s.recentMatches(0, 10); },
+      [&](Answer<std::vector<MatchRecord>> answer) { answered = answer.value.size(); });
+  for (int turn = 0; turn < 3 && !answered; ++turn) {
+    runner.release();
+    clock.advance(HistoryKeeper::kCollectMaxMs);
+  }
+  EXPECT_EQ(answered, 2u);
+}
+
 // A long write is asked after less and less often, so that a loop that turns fast does not
 // spend its time asking; a new job is asked after soon again.
 TEST(HistoryKeeperPolling, a_job_that_takes_long_is_asked_after_less_often) {
