@@ -14,7 +14,7 @@ import re
 import tempfile
 import time
 
-from loopback import HeadlessRun, start_ngircd
+from loopback import HeadlessRun, program_path, start_ngircd
 
 KILL_COUNT = re.compile("K:\x02([0-9]+)\x02")
 
@@ -25,7 +25,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=300)
     parser.add_argument("--rate", type=float, default=1.0, help="kills a second")
     args = parser.parse_args()
-    program = os.path.join(args.build, "src", "app", "vexmoor")
+    program = program_path(args.build)
     kills = int(args.seconds * args.rate)
 
     arrived = {}  # kill count: when the observer got it

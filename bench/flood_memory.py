@@ -26,6 +26,8 @@ import threading
 import time
 import zlib
 
+from loopback import program_path
+
 PEAK_LIMIT_KB = 64 * 1024
 SETTLED_LIMIT_KB = 32 * 1024
 IAC, SB, SE = 255, 250, 240
@@ -319,7 +321,7 @@ def main():
     parser.add_argument("--after", type=float, default=60, help="seconds watched after a flood")
     parser.add_argument("--only", help="run this flood alone")
     args = parser.parse_args()
-    program = os.path.join(args.build, "src", "app", "vexmoor")
+    program = program_path(args.build)
     floods = {
         "ping-flood": (ping_flood(args.flood), None),
         "irc-endless-line": (irc_endless_line(args.flood), None),

@@ -15,7 +15,7 @@ import statistics
 import tempfile
 import time
 
-from loopback import HeadlessRun, start_ngircd, status_field, wait_for
+from loopback import HeadlessRun, program_path, start_ngircd, status_field, wait_for
 
 SPACING = 2.1  # seconds between kills: more than the flood guard's two seconds per line
 
@@ -25,7 +25,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     parser.add_argument("--samples", type=int, default=12)
     args = parser.parse_args()
-    program = os.path.join(args.build, "src", "app", "vexmoor")
+    program = program_path(args.build)
 
     with tempfile.TemporaryDirectory() as scratch:
         server, irc_port = start_ngircd(scratch)

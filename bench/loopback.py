@@ -1,11 +1,19 @@
-"""What the loopback benchmarks share: free ports, waits with deadlines, sockets read as lines,
-an ngircd of their own, and a process's figures from /proc."""
+"""What the benchmarks share: the program's path, free ports, waits with deadlines, sockets read
+as lines, an ngircd of their own, and a process's figures from /proc."""
 import os
 import shutil
 import socket
 import subprocess
 import sys
 import time
+
+
+def program_path(build):
+    """The vexmoor binary of the build folder; the benchmark ends when it is not built."""
+    program = os.path.join(build, "src", "main", "vexmoor")
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{os.path.basename(sys.argv[0])}: no program at {program}; build it first")
+    return program
 
 
 def free_port():

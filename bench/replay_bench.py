@@ -43,6 +43,8 @@ import subprocess
 import sys
 import tempfile
 
+from loopback import program_path
+
 TARGET_RATIO = 8
 TARGET_MEMORY = 2
 STEPS = (0, 1000)
@@ -111,7 +113,7 @@ def main():
     args = parser.parse_args()
     if args.runs < 1 or args.lines < 100:
         sys.exit("replay_bench: --runs must be at least 1 and --lines at least 100")
-    vexmoor = os.path.join(args.build, "src", "app", "vexmoor")
+    vexmoor = program_path(args.build)
     writer = os.path.join(args.build, "bench", "write_match_log")
     launcher = os.path.join(args.build, "bench", "peak_memory")
     live_replay = os.path.join(args.build, "bench", "live_replay")
