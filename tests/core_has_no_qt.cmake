@@ -2,7 +2,7 @@
 file(GLOB_RECURSE sources
   ${SOURCE_DIR}/src/console/* ${SOURCE_DIR}/src/matchlog/* ${SOURCE_DIR}/src/config/*
   ${SOURCE_DIR}/src/irc/* ${SOURCE_DIR}/src/reporting/* ${SOURCE_DIR}/src/admin/*
-  ${SOURCE_DIR}/src/platform/* ${SOURCE_DIR}/src/lookup/*)
+  ${SOURCE_DIR}/src/history/* ${SOURCE_DIR}/src/platform/* ${SOURCE_DIR}/src/lookup/*)
 set(offenders "")
 foreach(source IN LISTS sources)
   if(source MATCHES "/src/platform/qt/" OR NOT source MATCHES "\\.(h|cpp)$")
