@@ -7,8 +7,6 @@
 //
 //   build/bench/live_replay FILE [STEP_MS]
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +17,7 @@
 #include "platform/manual_clock.h"
 #include "platform/testing/fake_link.h"
 #include "platform/testing/fake_local_addresses.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace {
 
@@ -53,23 +52,14 @@ int main(int argc, char** argv) {
   const std::string stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const int stepMs = argc == 3 ? std::stoi(argv[2]) : 1000;
 
-  char folder[] = "/tmp/live_replay-XXXXXX";
-  if (!mkdtemp(folder)) {
-    std::fprintf(stderr, "live_replay: cannot make a folder in /tmp\n");
-    return 1;
-  }
-  {
-    platform::ManualClock clock;
-    platform::FakeLink console;
-    platform::FakeLink irc;
-    platform::FakeLocalAddresses addresses;
-    app::Program program(std::string(folder) + "/vexmoor.ini", config::LoadedSettings{}, clock,
-                         console, irc, addresses);
-    program.start(false);
-    replay(program, clock, stream, stepMs);
-  }
-  std::filesystem::remove_all(folder);
+  const platform::ScratchDirectory folder("/tmp");
+  platform::ManualClock clock;
+  platform::FakeLink console;
+  platform::FakeLink irc;
+  platform::FakeLocalAddresses addresses;
+  app::Program program(folder.path("vexmoor.ini"), config::LoadedSettings{}, clock, console, irc,
+                       addresses);
+  program.start(false);
+  replay(program, clock, stream, stepMs);
   return 0;
 }
-
-
