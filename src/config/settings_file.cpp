@@ -54,13 +54,17 @@ class PasswordReader {
   }
 
   // A URL with its protected password opened; one that cannot be opened stays protected,
-  // and so is saved back as it was.
+  // and so is saved back as it was. Read whole, as a password is: protecting a long password
+  // makes it longer than the value limit, and a cut one could not be opened.
   Password readUrl(const IniFile& file, std::string_view section, std::string_view key) const {
-    std::string url = file.readText(section, key, "");
+    std::string url = file.value(section, key).value_or("");
     const std::optional<platform::UrlPart> part = platform::findUrlPassword(url);
-    if (!part) return {std::move(url), {}};
-    const std::string_view stored = std::string_view(url).substr(part->begin, part->size);
-    if (!SecretBox::isProtected(stored)) return {std::move(url), {}};
+    const std::string_view stored =
+        part ? std::string_view(url).substr(part->begin, part->size) : std::string_view();
+    if (!SecretBox::isProtected(stored)) {
+      if (url.size() > IniFile::kValueLimit) url.resize(IniFile::kValueLimit);
+      return {std::move(url), {}};
+    }
     if (box_) {
       if (auto plain = box_->unprotect(stored)) {
         return {platform::withUrlPassword(url, *part, *plain), {}};
@@ -234,7 +238,9 @@ class SavedValues {
         stored = platform::withUrlPassword(plain, *part, (*box_)->protect(password));
       }
     }
-    values.push_back({std::string(section), std::string(key), std::move(stored), plain, true});
+    // Compared as a password is: the same text typed into the file is the same edit.
+    values.push_back(
+        {std::string(section), std::string(key), std::move(stored), plain + '\0', true});
   }
 
   std::vector<SavedValue> values;

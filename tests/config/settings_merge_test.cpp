@@ -103,6 +103,16 @@ TEST_F(SettingsFile, a_password_changed_both_ways_keeps_the_program_one_and_name
   EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, "from setup");
 }
 
+TEST_F(SettingsFile, a_url_changed_alike_in_the_file_and_by_the_program_is_no_conflict) {
+  LoadedSettings loaded = loadText("[data]\nhistoryurl=postgresql://league:old@db/history\n");
+  dir.writeFile("vexmoor.ini", "[data]\nhistoryurl=postgresql://league:new@db/history\n");
+  loaded.settings.data.historyurl = "postgresql://league:new@db/history";
+  const SaveReport report = SaveSettings(path, loaded.settings, {}, &loaded.atLoad);
+  EXPECT_EQ(report.bothChanged, Lines{});
+  EXPECT_EQ(saved().find("new@"), std::string::npos);  // the password is stored protected
+  EXPECT_EQ(LoadSettings(path).settings.data.historyurl, "postgresql://league:new@db/history");
+}
+
 // What the issue met: channel= edited while the program runs survives the stop.
 TEST_F(SettingsFile, an_edit_during_the_run_survives_the_save_and_the_next_start) {
   LoadedSettings loaded = loadText("[data]\nchannel=#old\nnick=Bot\n");

@@ -101,6 +101,14 @@ TEST_F(SettingsFile, long_password_survives_the_value_limit) {
   EXPECT_EQ(LoadSettings(path).settings.data.rconpassword, settings.data.rconpassword);
 }
 
+TEST_F(SettingsFile, historyurl_with_a_long_password_survives_the_value_limit) {
+  StoredSettings settings;
+  settings.data.historyurl = "postgresql://league:" + std::string(1800, 'p') + "@db/history";
+  save(settings);
+  ASSERT_GT(stored("data", "historyurl")->size(), IniFile::kValueLimit);
+  EXPECT_EQ(LoadSettings(path).settings.data.historyurl, settings.data.historyurl);
+}
+
 // Two protected passwords saved with a good key, whose stored texts a test holds the file to.
 struct SettingsWithPasswords : SettingsFile {
   void saveTwoPasswords() {
