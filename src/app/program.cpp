@@ -121,8 +121,9 @@ void Program::wire(platform::Link& consoleLink) {
   // The match history: the record is made as the final score table is built, before the
   // match's counters are reset.
   if (history) {
+    // Said whenever the store answers, so between lines of the console's text.
     history->troubleShown = [this](const std::string& line) {
-      pipeline.display.addLine(line);
+      pipeline.display.addWholeLine(line);
       if (historyLineShown) historyLineShown(line);
     };
     log.events.matchStarted = [this] { history->matchStarted(); };
@@ -251,7 +252,7 @@ void Program::resetPlayers() {
 
 void Program::dumpPlayers() {
   if (const std::optional<std::string> error = matchlog::writeDumps(pipeline.log.players)) {
-    pipeline.display.addLine(*error);
+    pipeline.display.addWholeLine(*error);
   }
 }
 

@@ -28,6 +28,15 @@ void ConsoleDisplay::replaceLast(std::string_view text) {
   notify(lastLineChanged);
 }
 
+void ConsoleDisplay::addWholeLine(std::string_view text) {
+  if (count_ > 0 && lastLine().empty()) {
+    replaceLast(text);
+  } else {
+    addLine(text);
+  }
+  addLine({});
+}
+
 void ConsoleDisplay::grow() {
   // Unroll the ring so that the oldest line sits at slot 0, then make room.
   std::vector<std::string> grown;

@@ -27,6 +27,10 @@ class ConsoleDisplay {
   const std::string& lastLine() const;
 
   void replaceLast(std::string_view text);
+  // A line of the program's own, shown between lines of the console's text, which is appended
+  // to the current line: it takes the place of an empty current line (else follows it), and a
+  // fresh current line follows.
+  void addWholeLine(std::string_view text);
   // Same as replacing the last line with itself plus text, without copying it.
   void appendToLast(std::string_view text) {
     if (count_ == 0) return addLine(text);

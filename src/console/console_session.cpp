@@ -116,18 +116,8 @@ void ConsoleSession::StartButtonClick() {
     ResetConsoleSession();
     return;
   }
-  showWhole("Connecting to " + settings_.server + " port " + std::to_string(*port));
+  display_.addWholeLine("Connecting to " + settings_.server + " port " + std::to_string(*port));
   link_.open(settings_.server, *port);
-}
-
-void ConsoleSession::showWhole(const std::string& text) {
-  // The console's text is appended to the current line: this one gets a line of its own.
-  if (display_.count() > 0 && display_.lastLine().empty()) {
-    display_.replaceLast(text);
-  } else {
-    show(text);
-  }
-  show("");
 }
 
 void ConsoleSession::StopButtonClick() {

@@ -76,8 +76,6 @@ class ConsoleSession {
   void closeSilentSession(std::string reason);
   void setControls(SessionControls controls);
   void show(const std::string& text) { display_.addLine(text); }
-  // A status line between two lines of the console's text, followed by a fresh current line.
-  void showWhole(const std::string& text);
 
   platform::Link& link_;
   SessionFlags& flags_;

@@ -296,8 +296,10 @@ TEST_F(ProgramTest, a_history_that_cannot_be_used_is_one_line_on_the_display) {
                            ": not a match history database, or damaged; it is left as it is";
   EXPECT_EQ(shown, Texts{line});
   const console::ConsoleDisplay& display = program().pipeline.display;
-  ASSERT_GE(display.count(), 1);
-  EXPECT_EQ(display.lastLine(), line);
+  ASSERT_GE(display.count(), 2);
+  EXPECT_EQ(display.line(display.count() - 2), line);
+  // A line of its own: what the console says next starts the fresh current line.
+  EXPECT_EQ(display.lastLine(), "");
   EXPECT_EQ(scratch.readFile("vexmoor-history.sqlite"), "somebody's notes, no database");
 }
 

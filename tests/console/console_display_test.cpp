@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace console {
 namespace {
@@ -59,6 +60,23 @@ TEST(ConsoleDisplay, current_line_operations) {
   display.deleteFirst();
   display.deleteFirst();
   EXPECT_EQ(display.count(), 0u);
+}
+
+// A line of the program's own between the console's texts: what the console sends next never
+// joins it, and a half-received console line is not overwritten.
+TEST(ConsoleDisplay, a_whole_line_keeps_apart_from_the_console_text) {
+  ConsoleDisplay display;
+  display.addWholeLine("first notice");  // an empty display
+  display.appendToLast("console line");
+  display.addLine("");
+  display.addWholeLine("second notice");  // takes the place of the fresh current line
+  display.appendToLast("half");
+  display.addWholeLine("third notice");  // after the half line
+  display.appendToLast(" more");
+  const std::vector<std::string> expected = {"first notice", "console line", "second notice",
+                                             "half",         "third notice", " more"};
+  ASSERT_EQ(display.count(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(display.line(i), expected[i]);
 }
 
 }  // namespace
