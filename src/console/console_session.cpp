@@ -128,7 +128,7 @@ void ConsoleSession::StopButtonClick() {
 }
 
 void ConsoleSession::ResetConsoleSession() {
-  log_.server.MissionName = "?";
+  log_.server.MissionName = matchlog::kUnknownMission;
   log_.server.MissionType.clear();
   if (sessionReset) sessionReset();
   rconDelayTimer2->stop();

@@ -26,7 +26,7 @@ struct MatchLog {
   // What a new console session starts from: no mission known yet, the default team names,
   // no players, no final score built.
   void sessionStarted() {
-    server.MissionName = "?";
+    server.MissionName = kUnknownMission;
     server.TeamNames = kDefaultTeamNames;
     server.MissionType.clear();
     players.ResetDaddlers(true);

@@ -9,6 +9,9 @@ namespace matchlog {
 // What a console session calls the teams until the server names them.
 inline const std::array<std::string, 3> kDefaultTeamNames = {"Observer", "Storm", "Inferno"};
 
+// The mission's name from a session's start until the console reports one.
+inline constexpr std::string_view kUnknownMission = "?";
+
 struct ServerPicture {
   std::string ServerName;
   std::string MaxPlayers;                // the server's player limit as text

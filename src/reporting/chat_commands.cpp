@@ -294,6 +294,7 @@ bool ChatCommands::answer(const irc::TUser& user, std::string_view text) {
 }
 
 void ChatCommands::stats(const irc::TUser& user) {
+  if (!mayAnswer(user)) return;  // before the table is searched
   // The words as typed, lowered as one text: a name is UTF-8 or not as a whole.
   std::string typed = token_.NextToken();
   const std::string rest = token_.RestOfText();
@@ -313,11 +314,12 @@ void ChatCommands::stats(const irc::TUser& user) {
       }
     }
   }
-  answer(user, text);
+  irc_.Say(user.Nick(), text);
 }
 
 void ChatCommands::score(const irc::TUser& user) {
-  if (log_.server.MissionName.empty()) {
+  const std::string& mission = log_.server.MissionName;
+  if (mission.empty() || mission == matchlog::kUnknownMission) {
     answer(user, "No mission known yet");
     return;
   }
@@ -344,6 +346,11 @@ void ChatCommands::askHistory(const irc::TUser& user,
                               std::function<history::Answer<V>(history::Store&)> question,
                               std::function<std::string(const history::Answer<V>&)> text) {
   if (!mayAnswer(user)) return;
+  if (historyQuestions_ >= kMaxHistoryQuestions) {
+    irc_.Say(user.Nick(), kHistoryUnreadable);
+    return;
+  }
+  ++historyQuestions_;
   // The sender's record may be gone by the answer (a quit, the end of the session): its nick
   // is kept instead.
   history->ask<history::Answer<V>>(
@@ -353,6 +360,7 @@ void ChatCommands::askHistory(const irc::TUser& user,
         const std::shared_ptr<ChatCommands*> commands = alive.lock();
         if (!commands) return;
         ChatCommands& chat = **commands;
+        --chat.historyQuestions_;
         if (unreadable(found)) {
           chat.addLine("*** The match history could not answer " + nick + ": " +
                        found.error->text);

@@ -48,6 +48,9 @@ class ChatCommands {
   // best players' answer are cut to kNameBytes, so that five fit.
   static constexpr std::size_t kHistoryAnswerBytes = 350;
   static constexpr std::size_t kNameBytes = 32;
+  // Questions to the history not yet answered, from all senders together: past this a slow
+  // store is not asked more, and the sender is told it cannot be read right now.
+  static constexpr int kMaxHistoryQuestions = 32;
 
   ChatCommands(IrcOutput& irc, Announcer& announcer, console::CommandQueue& console,
                const matchlog::MatchLog& log, const config::AppSettings& settings,
@@ -115,6 +118,7 @@ class ChatCommands {
   irc::SenderWindow answers_{kMaxAnswers, kAnswerWindowMs};
   bool auditFailureShown_ = false;  // until a write succeeds again
   std::uint64_t ircSession_ = 0;    // counts the IRC sessions ended
+  int historyQuestions_ = 0;        // asked and not yet answered
   // The history's answers hold it weakly: one that arrives after these commands is dropped.
   std::shared_ptr<ChatCommands*> self_ = std::make_shared<ChatCommands*>(this);
 };

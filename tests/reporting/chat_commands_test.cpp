@@ -108,6 +108,13 @@ TEST_F(Chat, score_gives_the_mission_its_type_and_both_teams_scores) {
                                 "say Bob No mission known yet"}));
 }
 
+// A session that started or ended knows no mission until the console reports one.
+TEST_F(Chat, score_after_a_session_start_names_no_mission) {
+  log.sessionStarted();
+  privately("!score");
+  EXPECT_EQ(client.sent, Lines{"say Bob No mission known yet"});
+}
+
 TEST_F(Chat, other_first_words_are_only_shown) {
   privately("hello !players");
   privately("");
@@ -593,6 +600,22 @@ TEST_F(ChatHistory, the_history_commands_share_the_senders_answers) {
   privately("!top");
   answered();
   EXPECT_EQ(client.sent.size(), std::size_t(ChatCommands::kMaxAnswers) + 1);
+}
+
+// Many senders at once cannot pile questions up behind a slow store.
+TEST_F(ChatHistory, questions_not_yet_answered_are_capped_for_all_senders_together) {
+  keep(monthOfMatches());
+  std::vector<irc::TUser*> senders;
+  for (int i = 0; i <= ChatCommands::kMaxHistoryQuestions; ++i) {
+    senders.push_back(&users.Add("N" + std::to_string(i), "n@host" + std::to_string(i)));
+    privately("!last", *senders.back());
+  }
+  EXPECT_EQ(client.sent, Lines{"say N32 The match history cannot be read right now"});
+  answered();
+  EXPECT_EQ(client.sent.size(), std::size_t(ChatCommands::kMaxHistoryQuestions) + 1);
+  privately("!last", *senders.back());  // answered again once the others are
+  answered();
+  EXPECT_TRUE(client.sent.back().starts_with("say N32 Last match")) << client.sent.back();
 }
 
 TEST_F(ChatHistory, an_answer_due_when_the_irc_session_ended_is_not_sent) {
