@@ -10,6 +10,7 @@
 #include "config/formpos.h"
 #include "config/settings_keys.h"
 #include "platform/url_password.h"
+#include "platform/utf8.h"
 #include "platform/whole_number.h"
 
 namespace config {
@@ -19,12 +20,13 @@ using platform::IniFile;
 using platform::sameIniName;
 using Line = IniFile::Line;
 
-// Values are shown as typed, but no longer than this.
+// Values are shown as typed, but no longer than this many characters; a character is never
+// cut in two.
 constexpr std::size_t kShownValue = 60;
 
 std::string shown(std::string_view value) {
-  if (value.size() <= kShownValue) return std::string(value);
-  return std::string(value.substr(0, kShownValue)) + "...";
+  const std::string_view first = platform::firstCharacters(value, kShownValue);
+  return first.size() == value.size() ? std::string(value) : std::string(first) + "...";
 }
 
 char folded(char c) {
