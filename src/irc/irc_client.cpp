@@ -120,14 +120,14 @@ void TIRCClient::Connect() {
   setState(isConnecting);
 
   std::string failure;
-  const std::optional<int> port = platform::parseWholeNumber(Port);
-  std::optional<int> socksPort;
-  if (!SocksServer.empty()) socksPort = platform::parseWholeNumber(SocksPort);
+  const std::optional<std::uint16_t> port = platform::parsePort(Port);
+  std::optional<std::uint16_t> socksPort;
+  if (!SocksServer.empty()) socksPort = platform::parsePort(SocksPort);
   if (Server.empty()) {
     failure = "no server given";
-  } else if (!port || *port < 1 || *port > 65535) {
+  } else if (!port) {
     failure = "the port '" + Port + "' is not a number from 1 to 65535";
-  } else if (!SocksServer.empty() && (!socksPort || *socksPort < 1 || *socksPort > 65535)) {
+  } else if (!SocksServer.empty() && !socksPort) {
     failure = "the proxy port '" + SocksPort + "' is not a number from 1 to 65535";
   }
   if (!failure.empty()) {
@@ -139,8 +139,8 @@ void TIRCClient::Connect() {
   link_.configure({.tls = UseTls,
                    .verifyPeer = VerifyPeer,
                    .socksHost = SocksServer,
-                   .socksPort = static_cast<std::uint16_t>(socksPort.value_or(0))});
-  link_.open(Server, static_cast<std::uint16_t>(*port));
+                   .socksPort = socksPort.value_or(0)});
+  link_.open(Server, *port);
 }
 
 void TIRCClient::Disconnect(bool force) {
