@@ -1,7 +1,6 @@
 #include "app/arguments.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
 #include "platform/url_password.h"
@@ -65,14 +64,22 @@ const OptionName* find(std::string_view name) {
 }
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM", one blank between, in the local time zone.
-std::optional<std::int64_t> parseLocalTime(const std::string& text) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  char rest = 0;
-  const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour,
-                               &minute, &rest);
-  if (!(read == 3 && text.size() == 10) && !(read == 5 && text.size() == 16 && text[10] == ' ')) {
-    return std::nullopt;
+std::optional<std::int64_t> parseLocalTime(std::string_view text) {
+  // Every D a digit, the rest as written: no sign, no blank in place of a digit.
+  constexpr std::string_view kShape = "DDDD-DD-DD DD:DD";
+  if (text.size() != 10 && text.size() != kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'D' ? !digit : text[i] != kShape[i]) return std::nullopt;
   }
+  const auto number = [&](std::size_t at, std::size_t digits) {
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const int hour = text.size() > 10 ? number(11, 2) : 0;
+  const int minute = text.size() > 10 ? number(14, 2) : 0;
   std::tm parts{};
   parts.tm_year = year - 1900;
   parts.tm_mon = month - 1;
