@@ -72,7 +72,6 @@ class HistoryKeeper {
   void finish(int ms);
 
   std::size_t waiting() const { return waiting_.size(); }
-  const std::string& storeName() const { return runner_->storeName(); }
   // The time now, as the records are stamped.
   UnixTime now() const { return now_(); }
 

@@ -223,9 +223,13 @@ class DatabaseStore final : public Store {
         "AND p.name_key NOT IN ($3, $4, $5, $6) "
         "GROUP BY p.name_key ORDER BY amount DESC, p.name_key LIMIT $2";
     std::vector<std::string> keys;
-    static const std::array<std::string, 4> kNobody = {
-        nameKey(matchlog::kZombiePlayer), nameKey(matchlog::kUnassigned),
-        nameKey(matchlog::kUnknown), nameKey(matchlog::kApostrophe)};
+    static const std::array<std::string, 4> kNobody = [] {
+      std::array<std::string, 4> keys;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = nameKey(matchlog::kPlaceholderNames[i]);
+      }
+      return keys;
+    }();
     const std::vector<Param> params{Param::of(since),         Param::of(limit),
                                     Param::ofBytes(kNobody[0]), Param::ofBytes(kNobody[1]),
                                     Param::ofBytes(kNobody[2]), Param::ofBytes(kNobody[3])};

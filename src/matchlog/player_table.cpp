@@ -37,10 +37,6 @@ bool isLookupOnlyName(std::string_view name) {
   return name == kDisconnect || name == kStats || name == kSuch;
 }
 
-bool isPlaceholderName(std::string_view name) {
-  return name == kZombiePlayer || name == kUnassigned || name == kUnknown || name == kApostrophe;
-}
-
 std::int32_t DaddlerType::total() const {
   return saturate(std::int64_t{Offense} + Defense);
 }

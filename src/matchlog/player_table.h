@@ -3,6 +3,7 @@
 // view) of every change to its entries.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -36,7 +37,8 @@ inline constexpr std::string_view kRedColor = "\0030,04";
 
 bool isLookupOnlyName(std::string_view name);
 // The names an entry holds until its player's own is learned: they name nobody.
-bool isPlaceholderName(std::string_view name);
+inline constexpr std::array<std::string_view, 4> kPlaceholderNames = {kZombiePlayer, kUnassigned,
+                                                                      kUnknown, kApostrophe};
 
 // One player table entry.
 struct DaddlerType {
