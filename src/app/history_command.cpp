@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/settings_start.h"
+#include "config/settings_path.h"
 #include "history/report.h"
 #include "platform/url_password.h"
 
@@ -19,9 +20,7 @@ void write(std::FILE* out, const std::string& text) {
 std::string historyFilePath(const std::string& settingsPath, const config::AppSettings& settings) {
   const std::string name =
       settings.historyfile.empty() ? "vexmoor-history.sqlite" : settings.historyfile;
-  if (name.starts_with('/')) return name;
-  const std::size_t slash = settingsPath.find_last_of('/');
-  return slash == std::string::npos ? name : settingsPath.substr(0, slash + 1) + name;
+  return name.starts_with('/') ? name : config::fileBesideSettings(settingsPath, name);
 }
 
 HistoryChoice chooseHistory(const std::string& settingsPath, const config::AppSettings& settings,

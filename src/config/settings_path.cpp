@@ -44,4 +44,10 @@ std::string lockFilePath(const std::string& settingsPath) {
   return settingsPath + ".lock";
 }
 
+std::string fileBesideSettings(const std::string& settingsPath, std::string_view name) {
+  const std::size_t slash = settingsPath.find_last_of('/');
+  if (slash == std::string::npos) return std::string(name);
+  return settingsPath.substr(0, slash + 1).append(name);
+}
+
 }  // namespace config

@@ -18,5 +18,8 @@ std::string settingsPathFor(std::string_view xdgConfigHome, std::string_view hom
 std::string keyFilePath(const std::string& settingsPath);
 // The lock that keeps a second program off the settings file: its path with ".lock" added.
 std::string lockFilePath(const std::string& settingsPath);
+// A file of the given name in the settings file's folder (the name alone when the path names
+// no folder).
+std::string fileBesideSettings(const std::string& settingsPath, std::string_view name);
 
 }  // namespace config

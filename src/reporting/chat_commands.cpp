@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/settings_path.h"
 #include "irc/outgoing.h"
 #include "matchlog/event_text.h"
 #include "matchlog/statistics_columns.h"
@@ -124,9 +125,7 @@ std::string statsLine(const matchlog::DaddlerType& e) {
 }  // namespace
 
 std::string auditLogPath(const std::string& settingsPath) {
-  const std::size_t slash = settingsPath.find_last_of('/');
-  const std::string name = "vexmoor-audit.log";
-  return slash == std::string::npos ? name : settingsPath.substr(0, slash + 1) + name;
+  return config::fileBesideSettings(settingsPath, "vexmoor-audit.log");
 }
 
 ChatCommands::ChatCommands(IrcOutput& irc, Announcer& announcer, console::CommandQueue& console,
