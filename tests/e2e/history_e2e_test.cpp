@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "history/store.h"
 #include "irc/outgoing.h"
@@ -67,14 +69,29 @@ std::string askInPrivate(RawIrcPeer& asker, const std::string& nick, const std::
   return line->substr(line->find(answerHead) + answerHead.size());
 }
 
-// Whether the history holds count matches by now.
-bool holds(const StoreOpener& open, std::size_t count) {
-  const auto answer = open()->recentMatches(0, 10);
-  return !answer.error && answer.value.size() >= count;
-}
+// Whether the history holds count matches by now, asked at most every 100 ms: each question
+// opens the store afresh, for PostgreSQL a connection.
+class HoldsMatches {
+ public:
+  HoldsMatches(StoreOpener open, std::size_t count) : open_(std::move(open)), count_(count) {}
+  bool operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (held_ || now < nextAsk_) return held_;
+    nextAsk_ = now + std::chrono::milliseconds(100);
+    const auto answer = open_()->recentMatches(0, 10);
+    held_ = !answer.error && answer.value.size() >= count_;
+    return held_;
+  }
 
-bool holds(const std::string& path, std::size_t count) {
-  return holds([&] { return history::sqliteStore(path, history::OpenFor::reading); }, count);
+ private:
+  StoreOpener open_;
+  std::size_t count_;
+  bool held_ = false;  // once they are there, they stay
+  std::chrono::steady_clock::time_point nextAsk_{};
+};
+
+StoreOpener sqliteOpener(const std::string& path) {
+  return [path] { return history::sqliteStore(path, history::OpenFor::reading); };
 }
 
 TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
@@ -93,7 +110,7 @@ TEST(HeadlessHistory, a_played_match_reaches_the_history_and_the_command_line) {
   HeadlessProgram program(config);
 
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  ASSERT_TRUE(runUntil([&] { return holds(path, 1); }, 60000)) << program.errors();
+  ASSERT_TRUE(runUntil(HoldsMatches(sqliteOpener(path), 1), 60000)) << program.errors();
   program.stopCleanly();
   EXPECT_EQ(program.errors(), "");
 
@@ -142,7 +159,7 @@ void playTwoMatchesThenAsk(platform::ScratchDirectory& scratch, const std::strin
                         std::to_string(irc.port()) + "\nchannel=#tfc\nnick=Vex\nautojoindelay=0\n" +
                         historySettings);
   HeadlessProgram program(scratch.path("vexmoor.ini"));
-  ASSERT_TRUE(runUntil([&] { return holds(open, 2); }, 60000)) << program.errors();
+  ASSERT_TRUE(runUntil(HoldsMatches(open, 2), 60000)) << program.errors();
 
   RawIrcPeer asker;
   ASSERT_TRUE(asker.connect(irc.port()));
@@ -209,8 +226,7 @@ TEST(HeadlessHistory, last_and_top_are_answered_in_private_from_the_played_match
   QCoreApplication app(argc, nullptr);
   platform::ScratchDirectory scratch(testing::TempDir());
   const std::string path = scratch.path("vexmoor-history.sqlite");
-  playTwoMatchesThenAsk(scratch, "",
-                        [&] { return history::sqliteStore(path, history::OpenFor::reading); });
+  playTwoMatchesThenAsk(scratch, "", sqliteOpener(path));
 }
 
 // The same with the history in a PostgreSQL server, as servers that share one keep it.
