@@ -218,7 +218,6 @@ int runReplay(const ReplayOptions& options, std::FILE* out, std::FILE* err) {
   // As the program's start-up and a session start leave the match. The session is past its
   // start-up with no token, so no line passes for a reply to a query.
   matchlog::MatchLog& log = pipeline.log;
-  log.grids.ClearGrids();
   log.events.ResetMatch();
   log.sessionStarted();
 
