@@ -77,9 +77,14 @@ std::string leadersText(history::Ranking ranking,
   return text;
 }
 
-// "locked for N minutes", the minutes rounded up.
+// Whole minutes, rounded up.
+std::int64_t minutesUp(std::int64_t ms) {
+  return (ms + 59999) / 60000;
+}
+
+// "locked for N minutes".
 std::string lockedText(std::int64_t ms) {
-  const std::int64_t minutes = (ms + 59999) / 60000;
+  const std::int64_t minutes = minutesUp(ms);
   return "locked for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
@@ -231,7 +236,7 @@ std::int64_t ChatCommands::countWrongPassword(const std::string& host, std::int6
   wrongPasswords_.add(host, now);
   if (wrongPasswords_.full(host, now)) {
     lockEnd = wrongPasswords_.freeAt(host);
-    const std::int64_t minutes = (lockEnd - now + 59999) / 60000;
+    const std::int64_t minutes = minutesUp(lockEnd - now);
     const std::string notice =
         "Ignoring rcon messages from " + host + " for " + std::to_string(minutes) +
         " min: " + std::to_string(kMaxWrongPasswords) + " wrong passwords within " +
