@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "platform/escaped_text.h"
+#include "app/line_output.h"
 #include "reporting/program_texts.h"
 #include "ui/console_window.h"
 #include "ui/favorites_window.h"
@@ -41,10 +41,6 @@ constexpr std::array<PanelLook, 6> kPanels{
 
 QString shown(const std::string& text) {
   return shownText(text);
-}
-
-void printSaveLine(const std::string& line) {
-  std::fprintf(stderr, "vexmoor: %s\n", platform::escapeControlBytes(line).c_str());
 }
 
 }  // namespace
@@ -364,8 +360,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     shutDown_ = true;
     storePlacement();
     const config::SaveReport saved = program_.shutDown();
-    for (const std::string& line : saved.bothChanged) printSaveLine(line);
-    if (saved.error) printSaveLine(*saved.error);
+    app::LineOutput err(stderr, false);
+    for (const std::string& line : saved.bothChanged) err.print("vexmoor: ", line);
+    if (saved.error) err.print("vexmoor: ", *saved.error);
   }
   event->accept();
 }

@@ -5,9 +5,9 @@
 #include <QFontDatabase>
 #include <cstdio>
 
+#include "app/line_output.h"
 #include "app/quit_grace.h"
 #include "app/settings_start.h"
-#include "platform/escaped_text.h"
 #include "reporting/program_texts.h"
 #include "ui/main_window.h"
 
@@ -57,12 +57,9 @@ int runWindowProgram(int& argc, char** argv, const std::optional<std::string>& c
     return 2;
   }
   app::StartSettings settings = app::openSettings(configPath, config::EditedIn::setup);
-  if (!settings.errors.empty()) {
-    for (const std::string& line : settings.errors) {
-      std::fprintf(stderr, "vexmoor: %s\n", platform::escapeControlBytes(line).c_str());
-    }
-    return 2;
-  }
+  app::LineOutput err(stderr, false);
+  for (const std::string& line : settings.errors) err.print("vexmoor: ", line);
+  if (!settings.errors.empty()) return 2;
   // Said first on the console display, before the notices of the load.
   std::vector<std::string>& notices = settings.loaded.notices;
   notices.insert(notices.begin(), settings.notices.begin(), settings.notices.end());
