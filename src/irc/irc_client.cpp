@@ -156,10 +156,7 @@ void TIRCClient::SendLine(std::string_view line) {
 }
 
 void TIRCClient::Announce(std::string_view channel, std::string_view text, Announcement kind) {
-  std::string line;
-  line.reserve(channel.size() + text.size() + 10);
-  line.append("PRIVMSG ").append(channel).append(" :").append(text);
-  sendPaced(line, kind);
+  sendMessage("PRIVMSG", channel, text, kind);
 }
 
 void TIRCClient::sendPaced(std::string_view line, std::optional<Announcement> announcement) {
@@ -236,15 +233,11 @@ void TIRCClient::ChangeTopic(std::string_view channel, std::string_view text) {
 // --- sending ---
 
 void TIRCClient::sendMessage(std::string_view command, std::string_view target,
-                             std::string_view text) {
+                             std::string_view text, std::optional<Announcement> announcement) {
   std::string line;
   line.reserve(command.size() + target.size() + text.size() + 3);
-  line += command;
-  line += ' ';
-  line += target;
-  line += " :";
-  line += text;
-  SendLine(line);
+  line.append(command).append(" ").append(target).append(" :").append(text);
+  sendPaced(line, announcement);
 }
 
 // What the server puts in front of our lines when it relays them: ":nick!user@host ". Until

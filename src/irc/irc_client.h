@@ -226,7 +226,9 @@ class TIRCClient {
   void raiseError(TUser* user, const std::string& numeric, const std::string& error);
   // shown is what OnSend reports: secrets masked.
   void write(const std::string& line, const std::string& shown);
-  void sendMessage(std::string_view command, std::string_view target, std::string_view text);
+  // "COMMAND TARGET :TEXT", paced; an announcement may be joined with others that wait.
+  void sendMessage(std::string_view command, std::string_view target, std::string_view text,
+                   std::optional<Announcement> announcement = std::nullopt);
   // What SendLine and Announce share: cutting, splitting, and handing to the guard.
   void sendPaced(std::string_view line, std::optional<Announcement> announcement);
   std::size_t ownPrefixLength() const;
